@@ -1,0 +1,423 @@
+// The library end to end, as a front desk uses it: the host calls the
+// exported functions, the duty dialog opens on the screen, cards arrive
+// through the keyboard input queue at card-reader speed, the close button is
+// clicked with the mouse, and the rows land in the test database.
+//
+// The exports are linked into this program from the same objects as the
+// DLL, so that the library's own handle counts can be read after the calls.
+#include <windows.h>
+#include <psapi.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <map>
+#include <thread>
+#include <utility>
+
+#include "duty/card_transaction.h"
+#include "duty/duty_messages.h"
+#include "duty/duty_module.h"
+#include "duty/emp_duty_dlg_win.h"
+#include "duty_db/scratch_db.h"
+#include "localisation/datapacket.h"
+#include "localisation/language_table.h"
+#include "localisation/table_file.h"
+#include "toolkit/gui_helpers_win.h"
+#include "toolkit/handles_win.h"
+
+extern "C" {
+void __stdcall SetLanguageID(int id);
+void __stdcall EmpOffDuty(const char* dataSourceName);
+void __stdcall EmpOnDuty(const char* dataSourceName);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using qx::TfEmpDutyDlg;
+namespace test = qx::test;
+
+std::string message(int number) { return qx::DutyMessages[number]; }
+
+// "张伟" (Zhang Wei), the demo clerk with card 12345.
+const std::string kZhang = "\xd5\xc5\xce\xb0";
+
+// The duty dialog of this thread while it is shown, or nullptr.
+TfEmpDutyDlg* shownDutyDialog(DWORD thread) {
+    TfEmpDutyDlg* found = nullptr;
+    EnumThreadWindows(
+        thread,
+        [](HWND w, LPARAM out) -> BOOL {
+            auto* d = dynamic_cast<TfEmpDutyDlg*>(qx::TWindow::fromHandle(w));
+            if (d && IsWindowVisible(w)) {
+                *reinterpret_cast<TfEmpDutyDlg**>(out) = d;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Work for the thread that runs the dialog, asked for by the driving thread.
+// Screen reads are made there: under Wine, reading the screen from a second
+// thread while the first runs a modal loop can block for good. A thread
+// timer brings the work into the modal loop.
+class GuiThread {
+public:
+    GuiThread() : timer_(SetTimer(nullptr, 0, 15, &GuiThread::tick)) { current_ = this; }
+    ~GuiThread() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    GuiThread(const GuiThread&) = delete;
+    GuiThread& operator=(const GuiThread&) = delete;
+
+    // From the driving thread: runs f on the dialog's thread and waits.
+    static void run(const std::function<void()>& f) {
+        GuiThread* self = current_;
+        std::unique_lock lock(self->mutex_);
+        self->pending_ = &f;
+        self->done_ = false;
+        self->cv_.wait(lock, [&] { return self->done_; });
+    }
+
+private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        GuiThread* self = current_;
+        if (!self) return;
+        const std::function<void()>* f = nullptr;
+        {
+            std::lock_guard lock(self->mutex_);
+            f = std::exchange(self->pending_, nullptr);
+        }
+        if (!f) return;
+        (*f)();
+        {
+            std::lock_guard lock(self->mutex_);
+            self->done_ = true;
+        }
+        self->cv_.notify_all();
+    }
+
+    static inline std::atomic<GuiThread*> current_{nullptr};
+    UINT_PTR timer_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    const std::function<void()>* pending_ = nullptr;
+    bool done_ = false;
+};
+
+// Runs a host call on this thread; `drive` runs on a second thread once the
+// duty dialog shows with the card box focused, and must end by closing it.
+// Returns false when the dialog never showed.
+bool atTheDesk(const std::function<void()>& call, const std::function<void(TfEmpDutyDlg&)>& drive) {
+    const DWORD thread = GetCurrentThreadId();
+    GuiThread gui;
+    bool shown = false;
+    std::thread driver([&] {
+        TfEmpDutyDlg* dialog = nullptr;
+        shown = test::waitUntil(
+            [&] {
+                dialog = shownDutyDialog(thread);
+                return dialog && test::focusOf(thread) == dialog->eUserID.handle();
+            },
+            20000);
+        if (shown) drive(*dialog);
+    });
+    call();
+    driver.join();
+    return shown;
+}
+
+// A card through the reader: the track at a few milliseconds a key, Enter.
+void swipe(const std::string& track) {
+    test::sendText(track, test::kCardReader, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+}
+
+std::string text(qx::TWindow& w) { return test::windowText(w.handle()); }
+
+// Whether the screen comes to show `colour` a few pixels inside a control's
+// client area.
+bool waitForColour(qx::TWindow& w, COLORREF colour) {
+    return test::waitUntil(
+        [&] {
+            COLORREF shown = 0;
+            GuiThread::run([&] { shown = test::ScreenCapture::ofClient(w.handle()).pixel(3, 3); });
+            return shown == colour;
+        },
+        3000);
+}
+
+void screenshot(const std::string& name, qx::TWindow& w) {
+    GuiThread::run([&] { test::saveScreenshot(name, w.handle()); });
+}
+
+void closeByClick(TfEmpDutyDlg& dialog) {
+    EXPECT_TRUE(test::clickAt(dialog.fcShapeBtn1.handle()));
+}
+
+// Named after the module that holds the library's code: this program here.
+std::filesystem::path tableFile() { return qx::LanguageTablePath(); }
+
+// Stops ("halt") or starts again ("resume") the test database server,
+// keeping its data. The test cluster's script serves such requests on the
+// Linux side: a request is a file, and the script's exit status comes back
+// in another (the Linux folder is drive Z: here).
+bool testServer(const std::string& command) {
+    const char* dir = std::getenv("QX_TESTDB_DIR");
+    if (!dir) return false;
+    const std::filesystem::path folder = std::string("Z:") + dir;
+    const auto done = folder / ("done-" + command);
+    std::filesystem::remove(done);
+    std::ofstream(folder / ("request-" + command)).put('\n');
+    if (!test::waitUntil([&] { return std::filesystem::exists(done); }, 60000)) return false;
+    std::ifstream in(done);
+    int status = -1;
+    return in >> status && status == 0;
+}
+
+// The sounds the dialog asked for, in order.
+std::vector<UINT> beeps;
+BOOL WINAPI recordBeep(UINT type) {
+    beeps.push_back(type);
+    return TRUE;
+}
+
+// The test database's tables with two staff and the server's clock pinned.
+class DeskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        admin_.ConnectDatabase(qx::test::kTestDataSource);
+        test::run(admin_.qGetData, {
+                                       "delete from OnDuty",
+                                       "delete from HotelUser",
+                                       "insert into HotelUser values ('0001', '" + kZhang + "', 'P-1001', '12345')",
+                                       "insert into HotelUser values ('0003', 'Maria', 'P-1003', ';34567?')",
+                                   });
+        pinClock("2026-12-10 08:15:00");
+        std::filesystem::remove(tableFile());
+        SetLanguageID(0);
+        beeps.clear();
+        TfEmpDutyDlg::setBeepFunction(&recordBeep);
+    }
+    void TearDown() override {
+        TfEmpDutyDlg::setBeepFunction(nullptr);
+        SetLanguageID(0);
+        test::run(admin_.qGetData, {"delete from OnDuty", "delete from HotelUser", "delete from TestClock"});
+        std::filesystem::remove(tableFile());
+    }
+    void pinClock(const std::string& instant) {
+        test::run(admin_.qGetData, {"delete from TestClock", "insert into TestClock values ('" + instant + "')"});
+    }
+    std::string row(const std::string& userId, const std::string& columns) {
+        return test::scalar(admin_.qGetData, "select " + columns + " from OnDuty where UserID = '" + userId + "'");
+    }
+
+    qx::TdmDuty admin_;
+};
+
+TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
+    struct Seen {
+        std::string memo, result, title;
+        bool colourShown = false;
+    };
+    Seen stored, duplicate, out;
+    bool mainBlue = false, mainGreen = false;
+
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
+        mainBlue = waitForColour(d.pMain, RGB(0, 0, 255));
+        screenshot("desk-1-clock-in-open", d);
+        swipe(";12345?");
+        test::waitUntil([&] { return !text(d.lResult).empty(); });
+        stored = {text(d.mmInfo), text(d.lResult), d.lCaption.caption(), waitForColour(d.pInfo, RGB(0, 128, 128))};
+        screenshot("desk-2-clocked-in", d);
+
+        swipe("12345");
+        test::waitUntil([&] { return text(d.lResult) != stored.result; });
+        duplicate = {text(d.mmInfo), text(d.lResult), d.lCaption.caption(), waitForColour(d.pInfo, RGB(255, 0, 0))};
+        screenshot("desk-3-already-clocked-in", d);
+        closeByClick(d);
+    }));
+    EXPECT_TRUE(mainBlue);
+    EXPECT_EQ(stored.title, message(qx::msgOnDutyTitle));
+    EXPECT_EQ(stored.memo, kZhang + "\r\n2026-12-10\r\n08:15:00");
+    EXPECT_EQ(stored.result, message(qx::msgStored));
+    EXPECT_TRUE(stored.colourShown) << "information panel not teal";
+    EXPECT_EQ(duplicate.memo, qx::FormatWithName(message(qx::msgAlreadyOnDuty), kZhang));
+    EXPECT_EQ(duplicate.result, message(qx::msgInputRejected));
+    EXPECT_TRUE(duplicate.colourShown) << "information panel not red";
+    EXPECT_EQ(row("0001", "count(*)"), "1");
+    EXPECT_EQ(row("0001", "OnTime"), "2026-12-10 08:15:00");
+    EXPECT_EQ(row("0001", "coalesce(OffTime::text, 'none')"), "none");
+    // The default sound for the stored time, the error sound for the
+    // rejection.
+    EXPECT_EQ(beeps, (std::vector<UINT>{MB_OK, MB_ICONHAND}));
+    beeps.clear();
+
+    pinClock("2026-12-10 17:30:00");
+    ASSERT_TRUE(atTheDesk([] { EmpOffDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
+        mainGreen = waitForColour(d.pMain, RGB(0, 128, 0));
+        screenshot("desk-4-clock-out-open", d);
+        swipe(";12345?");
+        test::waitUntil([&] { return !text(d.lResult).empty(); });
+        out = {text(d.mmInfo), text(d.lResult), d.lCaption.caption(), waitForColour(d.pInfo, RGB(0, 128, 128))};
+        screenshot("desk-5-clocked-out", d);
+        closeByClick(d);
+    }));
+    EXPECT_TRUE(mainGreen);
+    EXPECT_EQ(out.title, message(qx::msgOffDutyTitle));
+    EXPECT_EQ(out.memo, kZhang + "\r\n2026-12-10\r\n17:30:00");
+    EXPECT_EQ(out.result, message(qx::msgStored));
+    EXPECT_TRUE(out.colourShown);
+    EXPECT_EQ(row("0001", "OffTime"), "2026-12-10 17:30:00");
+    EXPECT_EQ(beeps, (std::vector<UINT>{MB_OK}));
+}
+
+std::map<std::string, qx::datapacket::Row> tableRows() {
+    std::map<std::string, qx::datapacket::Row> rows;
+    if (auto table = qx::tablefile::load(tableFile().string()))
+        for (auto& r : table->rows) rows[r[0]] = r;
+    return rows;
+}
+
+TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslations) {
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, closeByClick));
+    std::map<std::string, std::string> collected;
+    for (auto& [id, r] : tableRows()) collected[id] = r[1];
+    std::map<std::string, std::string> expected = {
+        {"tfempdutydlg.lcaption.caption", "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0\r\n"},  // staff clock in
+        {"tfempdutydlg.fclabel1.caption", "\xd4\xb1\xb9\xa4\xd7\xca\xc1\xcf\r\n"},  // staff details
+        {"tfempdutydlg.label1.caption", "\xc7\xeb\xc0\xad\xbf\xa8...\r\n"},          // please swipe...
+        {"tfempdutydlg.panel5.caption", " \xd4\xb1\xb9\xa4\xbf\xa8\xba\xc5:\r\n"},   // staff card number:
+        {"tfempdutydlg.euserid.text", "eUserID\r\n"},
+        {"tfempdutydlg.fcshapebtn1.caption", "\xb9\xd8\xb1\xd5\r\n"},  // close
+        {"tfempdutydlg.caption", "Dialog"},
+    };
+    for (int i = 0; i < qx::kDutyMessageCount; ++i) expected[std::to_string(i)] = message(i);
+    EXPECT_EQ(collected, expected);
+
+    // A translator fills the first column.
+    const std::map<std::string, std::string> english = {
+        {"1", "Clock in"},
+        {"8", "Stored"},
+        {"tfempdutydlg.label1.caption", "Please swipe your card"},
+        {"tfempdutydlg.fclabel1.caption", "Employee"},
+        {"tfempdutydlg.fcshapebtn1.caption", "Close"},
+    };
+    std::vector<qx::datapacket::Row> rows;
+    for (auto [id, r] : tableRows()) {
+        if (auto it = english.find(id); it != english.end()) r[2] = it->second;
+        rows.push_back(r);
+    }
+    qx::tablefile::save(tableFile().string(), rows);
+
+    SetLanguageID(1);
+    std::string title, label, details, button, result;
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
+        title = d.lCaption.caption();
+        label = text(d.Label1);
+        details = d.fcLabel1.caption();
+        button = d.fcShapeBtn1.caption();
+        swipe("12345");
+        test::waitUntil([&] { return !text(d.lResult).empty(); });
+        result = text(d.lResult);
+        screenshot("desk-6-translated", d);
+        closeByClick(d);
+    }));
+    EXPECT_EQ(title, "Clock in");
+    EXPECT_EQ(label, "Please swipe your card");
+    EXPECT_EQ(details, "Employee");
+    EXPECT_EQ(button, "Close");
+    EXPECT_EQ(result, "Stored");
+}
+
+TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAfterItsRestartIsStored) {
+    qx::test::ErrorBoxSeen seen;
+    bool halted = false, resumed = false, stillOpen = false;
+    std::string boxAfterError, result;
+    const DWORD thread = GetCurrentThreadId();
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
+        halted = testServer("halt");
+        swipe("12345");
+        seen = test::closeErrorBox(thread);
+        test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); });
+        stillOpen = IsWindowVisible(d.handle()) != FALSE;
+        resumed = testServer("resume");
+        // The failed card was wiped by the one-second timer meanwhile.
+        test::waitUntil([&] { return text(d.eUserID).empty(); });
+        swipe("12345");
+        test::waitUntil([&] { return !text(d.lResult).empty(); }, 15000);
+        result = text(d.lResult);
+        closeByClick(d);
+    }));
+    ASSERT_TRUE(halted && resumed) << "could not stop and start the test server";
+    EXPECT_TRUE(seen.stopIcon);
+    EXPECT_FALSE(seen.text.empty());
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, message(qx::msgStored));
+    // The admin connection went with the server; a new one sees the row.
+    qx::TdmDuty observer;
+    observer.ConnectDatabase(qx::test::kTestDataSource);
+    EXPECT_EQ(test::scalar(observer.qGetData, "select count(*) from OnDuty where OnTime is not null"), "1");
+    admin_.reconnect();
+}
+
+// The bytes allocated and not yet freed on all heaps of the process (the
+// C and C++ runtime's allocations among them), walked block by block.
+long long heapBytesInUse() {
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+    heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+    long long total = 0;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap)) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+        HeapUnlock(heap);
+    }
+    return total;
+}
+
+long long workingSetBytes() {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    return static_cast<long long>(pmc.WorkingSetSize);
+}
+
+TEST_F(DeskTest, AHundredCallsLeaveNoHandleAndNoMemoryBehind) {
+    auto oneCall = [] { return atTheDesk([] { EmpOnDuty("qxtest"); }, closeByClick); };
+    // Warm up: code pages, fonts, the driver and the heap settle.
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(oneCall());
+    const auto handlesBefore = qx::liveHandlesTotal();
+    const long long bytesBefore = heapBytesInUse(), residentBefore = workingSetBytes();
+    int shown = 0;
+    for (int i = 0; i < 100; ++i) shown += oneCall() ? 1 : 0;
+    const long long bytesAfter = heapBytesInUse(), residentAfter = workingSetBytes();
+    std::printf("100 calls: heap bytes in use %lld -> %lld (%+lld), working set %lld -> %lld KiB, "
+                "live library handles %ld -> %ld\n",
+                bytesBefore, bytesAfter, bytesAfter - bytesBefore, residentBefore / 1024, residentAfter / 1024,
+                handlesBefore, qx::liveHandlesTotal());
+    EXPECT_EQ(shown, 100);
+    EXPECT_EQ(qx::liveHandlesTotal(), 0L);
+    EXPECT_EQ(handlesBefore, 0L);
+    for (auto kind : {qx::HandleKind::Window, qx::HandleKind::Font, qx::HandleKind::Brush, qx::HandleKind::Region,
+                      qx::HandleKind::Bitmap, qx::HandleKind::MemoryDC, qx::HandleKind::WindowDC})
+        EXPECT_EQ(qx::liveHandles(kind), 0L) << static_cast<int>(kind);
+    EXPECT_FALSE(shownDutyDialog(GetCurrentThreadId()));
+    // Flat: less than 1 KiB a call on average.
+    EXPECT_GT(bytesBefore, 0);
+    EXPECT_LT(bytesAfter - bytesBefore, 100 * 1024);
+}
+
+}  // namespace
