@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-i686
   wine64 xvfb xdotool x11-utils imagemagick locales fonts-wqy-zenhei
-  unixodbc unixodbc-dev odbc-postgresql postgresql
+  unixodbc unixodbc-dev odbc-postgresql postgresql nftables iproute2
   googletest libgtest-dev libgmock-dev gettext python3 mmdebstrap
 )
 

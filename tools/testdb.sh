@@ -6,12 +6,16 @@
 #                                         reads, load the extra SQL files; write DIR/odbc.ini
 #   testdb.sh stop DIR                     stop the server and delete the cluster
 #   testdb.sh halt DIR | resume DIR        stop / start the server, keeping the data
+#   testdb.sh pause DIR | unpause DIR      freeze (SIGSTOP) / thaw (SIGCONT) the postmaster: the
+#                                         port still takes connections, but no login is answered;
+#                                         sessions already open go on. `stop` thaws it first.
 #   testdb.sh psql DIR [ARGS...]           psql on database hotel as dba
-#   testdb.sh serve DIR                    (started by start) carry out halt and resume requests
-#                                         that a test program writes as files: DIR/request-halt or
-#                                         DIR/request-resume; the exit status lands in DIR/done-halt
-#                                         or DIR/done-resume. Programs under Wine, which cannot run
-#                                         this script reliably themselves, use that.
+#   testdb.sh serve DIR                    (started by start) carry out halt, resume, pause and
+#                                         unpause requests that a test program writes as files
+#                                         (DIR/request-halt, ...); the exit status lands in
+#                                         DIR/done-halt, ... Programs under Wine, which cannot run
+#                                         this script reliably themselves, use that. A paused server
+#                                         is thawed when the request server ends, however it ends.
 #
 # DIR holds the state (port, data folder, server log, odbc.ini). The server runs as the
 # `postgres` user when started by root, since initdb refuses to run as root.
@@ -28,6 +32,10 @@ as_pg() {
 
 pgctl() {
   as_pg "$pgbin/pg_ctl" -D "$(cat "$dir/datadir")" -l "$dir/server.log" "$@"
+}
+
+postmaster_pid() {
+  head -n 1 "$(cat "$dir/datadir")/postmaster.pid"
 }
 
 psql_hotel() {
@@ -75,8 +83,10 @@ INI
   echo "testdb: PostgreSQL on 127.0.0.1:$port (data in $data)"
   ;;
 serve)
+  trap '"$0" unpause "$dir" >/dev/null 2>&1 || true' EXIT
+  trap 'exit 1' TERM INT HUP
   while [ -f "$dir/datadir" ]; do
-    for request in halt resume; do
+    for request in halt resume pause unpause; do
       if [ -e "$dir/request-$request" ]; then
         rm -f "$dir/request-$request" "$dir/done-$request"
         status=0
@@ -95,6 +105,7 @@ stop)
   fi
   if [ -f "$dir/datadir" ]; then
     data=$(cat "$dir/datadir")
+    "$0" unpause "$dir" >/dev/null 2>&1 || true
     [ -f "$data/postmaster.pid" ] && pgctl -m immediate -w stop >/dev/null 2>&1 || true
     rm -rf "$data" "$dir/datadir"
   fi
@@ -105,6 +116,12 @@ halt)
 resume)
   port=$(cat "$dir/port")
   pgctl -w -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories='' -c fsync=off -c log_statement=all -c log_line_prefix='%m [%p] '" start >/dev/null
+  ;;
+pause)
+  kill -STOP "$(postmaster_pid)"
+  ;;
+unpause)
+  kill -CONT "$(postmaster_pid)"
   ;;
 psql)
   shift 2

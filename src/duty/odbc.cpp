@@ -5,39 +5,86 @@
 #include <string>
 #include <utility>
 
+#include "duty/driver_text.h"
 #include "duty/odbc_api.h"
 
 namespace qx::odbc {
 
-DbError diagnostics(short handleType, RawHandle handle, const std::string& call) {
-    std::array<SQLCHAR, 6> state{};
+TimeLimits& timeLimits() {
+    static TimeLimits limits;
+    return limits;
+}
+
+namespace {
+
+// One diagnostic record as read by the ANSI call (SQLCHAR) or the wide one
+// (SQLWCHAR).
+template <typename Char>
+struct Record {
+    bool found = false;
+    std::basic_string<Char> state;
+    long native = 0;
+    std::basic_string<Char> text;
+};
+
+template <typename Char, typename Read>
+Record<Char> readRecord(Read read) {
+    std::array<Char, 6> state{};
     SQLINTEGER native = 0;
-    std::vector<SQLCHAR> text(1024);
+    std::vector<Char> text(1024);
     SQLSMALLINT length = 0;
-    SQLRETURN rc = SQLGetDiagRec(handleType, handle, 1, state.data(), &native, text.data(),
-                                 static_cast<SQLSMALLINT>(text.size()), &length);
+    SQLRETURN rc = read(state.data(), &native, text.data(), static_cast<SQLSMALLINT>(text.size()), &length);
     // A message that did not fit is asked for again with more room. Drivers
     // tell it differently: with SQL_SUCCESS_WITH_INFO and the full length,
     // or (psqlODBC) with SQL_SUCCESS and the length of what fitted, a full
-    // buffer. The buffer's size is a SQLSMALLINT: 32767 bytes at most.
+    // buffer. The buffer's size is a SQLSMALLINT: 32767 characters at most.
     constexpr size_t kLargest = 32767;
     while (SQL_SUCCEEDED(rc) && static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)) + 1 >= text.size() &&
            text.size() < kLargest) {
         text.assign(std::min(kLargest, std::max(text.size() * 2, static_cast<size_t>(length) + 2)), 0);
-        rc = SQLGetDiagRec(handleType, handle, 1, state.data(), &native, text.data(),
-                           static_cast<SQLSMALLINT>(text.size()), &length);
+        rc = read(state.data(), &native, text.data(), static_cast<SQLSMALLINT>(text.size()), &length);
     }
-    if (!SQL_SUCCEEDED(rc)) {
+    Record<Char> record;
+    if (!SQL_SUCCEEDED(rc)) return record;
+    record.found = true;
+    const size_t size = std::min(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)), text.size() - 1);
+    record.text.assign(text.data(), size);
+    size_t stateLength = 0;
+    while (stateLength < 5 && state[stateLength] != 0) ++stateLength;
+    record.state.assign(state.data(), stateLength);
+    record.native = static_cast<long>(native);
+    return record;
+}
+
+}  // namespace
+
+// The record is read through both calls, and driverText() picks the form
+// that holds the characters: the driver manager alone knows how a driver's
+// bytes are meant, and not every manager knows it for every message.
+DbError diagnostics(short handleType, RawHandle handle, const std::string& call) {
+    const Record<SQLWCHAR> wide =
+        readRecord<SQLWCHAR>([&](SQLWCHAR* state, SQLINTEGER* native, SQLWCHAR* text, SQLSMALLINT size,
+                                 SQLSMALLINT* length) {
+            return SQLGetDiagRecW(handleType, handle, 1, state, native, text, size, length);
+        });
+    const Record<SQLCHAR> narrow =
+        readRecord<SQLCHAR>([&](SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text, SQLSMALLINT size,
+                                SQLSMALLINT* length) {
+            return SQLGetDiagRec(handleType, handle, 1, state, native, text, size, length);
+        });
+    if (!wide.found && !narrow.found) {
         return DbError(call + " failed without a diagnostic record");
     }
-    size_t size = std::min(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)), text.size() - 1);
-    std::string message(reinterpret_cast<const char*>(text.data()), size);
+    const std::string ansi(narrow.text.begin(), narrow.text.end());
+    const std::u16string units(wide.text.begin(), wide.text.end());
+    std::string message = driverText(ansi, units);
     // Drivers like to end their texts with line breaks.
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
         message.pop_back();
     }
-    return DbError(message, std::string(reinterpret_cast<const char*>(state.data())),
-                   static_cast<long>(native));
+    std::string state = narrow.found ? std::string(narrow.state.begin(), narrow.state.end())
+                                     : std::string(wide.state.begin(), wide.state.end());  // ASCII
+    return DbError(message, std::move(state), narrow.found ? narrow.native : wide.native);
 }
 
 // SQL_PARAM_DATA_AVAILABLE of ODBC 3.8, which not every header declares.
@@ -124,16 +171,39 @@ void Connection::connect(const std::string& odbcConnectionString) {
     if (!dbc_) {
         allocateConnectionHandle();
     }
+    applyLoginLimit();
     std::string in = odbcConnectionString;
+    std::vector<SQLCHAR> out(4096);
+    SQLSMALLINT outLength = 0;
     SQLRETURN rc = check(SQLDriverConnect(dbc_.get(), nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
-                                          static_cast<SQLSMALLINT>(in.size()), nullptr, 0, nullptr,
+                                          static_cast<SQLSMALLINT>(in.size()), out.data(),
+                                          static_cast<SQLSMALLINT>(out.size()), &outLength,
                                           SQL_DRIVER_NOPROMPT),
                          SQL_HANDLE_DBC, dbc_.get(), "SQLDriverConnect");
     if (rc == SQL_NO_DATA) {
         // Only a dialog the user cancelled answers this, and none is ever shown.
         throw DbError("SQLDriverConnect: no connection was made", "08001");
     }
+    completed_.assign(reinterpret_cast<const char*>(out.data()),
+                      std::min(static_cast<size_t>(std::max<SQLSMALLINT>(outLength, 0)), out.size() - 1));
     connected_ = true;
+}
+
+// The login limit goes on the handle before every connect, the first and a
+// reconnect alike, never left to the platform's default: unixODBC hands a
+// driver only a value the program set (Wine 8's odbc32 passes on just that),
+// while Wine 10's odbc32 sets 15 s of its own. psqlODBC makes the value
+// libpq's connect_timeout, which bounds the whole login, a server that takes
+// the connection and then does not answer included (08001 "timeout
+// expired"). A driver manager that refuses the attribute leaves the login
+// without a limit rather than the desk without a database.
+void Connection::applyLoginLimit() {
+    const int seconds = timeLimits().loginSeconds;
+    if (seconds <= 0) {
+        return;
+    }
+    (void)SQLSetConnectAttr(dbc_.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), SQL_IS_UINTEGER);
 }
 
 void Connection::disconnect() noexcept {
@@ -178,6 +248,26 @@ Statement::Statement(const Connection& connection) {
         throw DbError("The database is not connected", "08003");
     }
     stmt_ = allocate(SQL_HANDLE_STMT, connection.handle(), SQL_HANDLE_DBC, "SQLAllocHandle(STMT)");
+    applyStatementLimit();
+}
+
+// Each statement handle carries the statement limit; an expired limit fails
+// the statement like any other error, and the connection stays usable.
+// Drivers enforce it their own way. psqlODBC has the server do it: before the
+// first statement of a connection, and whenever the value changes, it sends
+// "SET statement_timeout" (the server then cancels with 57014); it cannot
+// bound a server process that has stopped or a network that went silent.
+// A driver that keeps a limit of its own answers SQL_SUCCESS_WITH_INFO
+// (01S02, value changed), one without the option an error (HYC00): either
+// way the statement runs, with the driver's limit or none, rather than the
+// desk refusing every card.
+void Statement::applyStatementLimit() {
+    const int seconds = timeLimits().statementSeconds;
+    if (seconds <= 0) {
+        return;
+    }
+    (void)SQLSetStmtAttr(stmt_.get(), SQL_ATTR_QUERY_TIMEOUT,
+                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), SQL_IS_UINTEGER);
 }
 
 }  // namespace qx::odbc

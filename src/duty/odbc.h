@@ -12,6 +12,19 @@ namespace qx::odbc {
 // An ODBC handle (SQLHANDLE) without the platform headers.
 using RawHandle = void*;
 
+// How long the library waits for the database, in seconds: for a login, and
+// for each statement.
+inline constexpr int kLoginTimeLimit = 15;
+inline constexpr int kStatementTimeLimit = 30;
+
+struct TimeLimits {
+    int loginSeconds = kLoginTimeLimit;
+    int statementSeconds = kStatementTimeLimit;  // 0: no limit
+};
+// The limits of the logins and statements started from now on. The library
+// never changes them; tests shorten them.
+TimeLimits& timeLimits();
+
 // One ODBC handle of one type, freed with SQLFreeHandle. Move-only.
 class UniqueHandle {
 public:
@@ -52,8 +65,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Connects with an ODBC connection string ("DSN=...;UID=...;PWD=...").
-    // Does nothing when already connected.
+    // Connects with an ODBC connection string ("DSN=...;UID=...;PWD=..."),
+    // within the login limit. Does nothing when already connected.
     void connect(const std::string& odbcConnectionString);
     // Frees the users' statements, then disconnects. Never fails; does
     // nothing when not connected.
@@ -62,32 +75,39 @@ public:
     // True when the driver knows the connection to be lost.
     bool dead() const noexcept;
     RawHandle handle() const { return dbc_.get(); }
+    // The connection string as the driver completed it at the last connect:
+    // the data source's settings as the driver took them (password included).
+    const std::string& completedConnectionString() const { return completed_; }
 
     void attach(ConnectionUser& user);
     void detach(ConnectionUser& user);
 
 private:
     void allocateConnectionHandle();
+    void applyLoginLimit();
 
     UniqueHandle env_;
     UniqueHandle dbc_;
     bool connected_ = false;
+    std::string completed_;
     std::vector<ConnectionUser*> users_;
 };
 
-// A statement handle on a connected Connection.
+// A statement handle on a connected Connection, with the statement limit.
 class Statement {
 public:
     explicit Statement(const Connection& connection);
     RawHandle handle() const { return stmt_.get(); }
 
 private:
+    void applyStatementLimit();
+
     UniqueHandle stmt_;
 };
 
-// The diagnostic records of a handle as a DbError: the first record's text,
-// SQLSTATE and native code. `call` names the failing call when the driver
-// left no record.
+// The diagnostic records of a handle as a DbError: the first record's text
+// in the ANSI code page, SQLSTATE and native code. `call` names the failing
+// call when the driver left no record.
 DbError diagnostics(short handleType, RawHandle handle, const std::string& call);
 
 }  // namespace qx::odbc

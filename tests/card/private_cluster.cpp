@@ -5,8 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace cardtest {
 
@@ -27,7 +30,47 @@ int freePort() {
     return ntohs(address.sin_port);
 }
 
+// The state letter of a process ('T' when stopped), or 0 when it is gone.
+char processState(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+bool waitForState(const std::string& pid, bool stopped) {
+    for (int i = 0; i < 500; ++i) {
+        if ((processState(pid) == 'T') == stopped) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 }  // namespace
+
+PausedServer::PausedServer(const std::string& clusterDir) {
+    std::ifstream dataDir(clusterDir + "/datadir");
+    std::string data;
+    std::getline(dataDir, data);
+    std::ifstream pidFile(data + "/postmaster.pid");
+    std::getline(pidFile, pid_);
+    if (pid_.empty()) throw std::runtime_error("no postmaster in " + clusterDir);
+    // The shell waits for its input to end: when this object closes it, or
+    // when the program dies and the pipe goes with it.
+    const std::string script = "trap 'kill -CONT " + pid_ + "' EXIT; trap 'exit 1' TERM INT HUP; kill -STOP " +
+                               pid_ + " && cat >/dev/null";
+    shell_ = popen(("sh -c \"" + script + "\"").c_str(), "w");
+    if (!shell_ || !waitForState(pid_, true)) {
+        if (shell_) pclose(shell_);
+        throw std::runtime_error("could not stop the postmaster " + pid_);
+    }
+}
+
+PausedServer::~PausedServer() {
+    pclose(shell_);
+    waitForState(pid_, false);
+}
 
 PrivateCluster::PrivateCluster(const std::string& dir) : dir_(dir) {
     const char* source = std::getenv("QX_SOURCE_DIR");

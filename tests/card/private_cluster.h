@@ -3,9 +3,26 @@
 // reach it and nobody else sees it go down. Native builds only.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace cardtest {
+
+// Freezes a cluster's postmaster (SIGSTOP) for as long as it lives: the port
+// still takes connections, but no login is answered, while sessions already
+// open go on. A shell holds the freeze and thaws the server in its exit trap,
+// which runs when this object goes and equally when the test program dies.
+class PausedServer {
+public:
+    explicit PausedServer(const std::string& clusterDir);
+    ~PausedServer();
+    PausedServer(const PausedServer&) = delete;
+    PausedServer& operator=(const PausedServer&) = delete;
+
+private:
+    std::FILE* shell_ = nullptr;
+    std::string pid_;
+};
 
 class PrivateCluster {
 public:
@@ -18,6 +35,7 @@ public:
 
     void halt();
     void resume();
+    std::string dir() const { return dir_; }
     // The server's log, to which every statement is written.
     std::string logPath() const { return dir_ + "/server.log"; }
 

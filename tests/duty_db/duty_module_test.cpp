@@ -170,21 +170,31 @@ TEST(OdbcConnection, FailedLoginsRaiseTheDriversDiagnostic) {
     EXPECT_TRUE(connection.connected());
 }
 
-// The texts staff see in the red box come from these paths: a server error
-// longer than the first buffer, and a disconnect the driver refuses.
-TEST(OdbcConnection, ALongServerErrorArrivesWhole) {
+// The texts staff see in the red box come from these paths: server errors,
+// one longer than the first buffer and one in Chinese (the connection's
+// characters are GBK), and a disconnect the driver refuses.
+TEST(OdbcConnection, AServerErrorArrivesWholeInTheAnsiCodePage) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"longer than the first buffer", "raised by the server: " + std::string(1500, 'x') + " end"},
+        // "the desk is closed" then "timeout", GBK
+        {"Chinese", "\xcc\xa8\xb9\xf1\xd2\xd1\xb9\xd8\xb1\xd5: \xb3\xac\xca\xb1"},
+    };
     qx::odbc::Connection connection;
     connection.connect("DSN=qxtest;UID=dba;PWD=KRe7tmqB");
     qx::OdbcQuery query(connection);
-    const std::string text = "raised by the server: " + std::string(1500, 'x') + " end";
-    query.setSql("do $$ begin raise exception '" + text + "'; end $$");
-    try {
-        query.execute();
-        ADD_FAILURE() << "no error";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.sqlState(), "P0001");
-        EXPECT_NE(e.message().find(text), std::string::npos) << e.message().size() << " bytes";
-        EXPECT_GE(e.message().size(), text.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        query.setSql("do $$ begin raise exception '" + c.text + "'; end $$");
+        try {
+            query.execute();
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "P0001");
+            EXPECT_NE(e.message().find(c.text), std::string::npos) << e.message().size() << " bytes: " << e.message();
+        }
     }
 }
 

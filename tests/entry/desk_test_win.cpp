@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <map>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -27,7 +28,9 @@
 #include "duty/duty_messages.h"
 #include "duty/duty_module.h"
 #include "duty/emp_duty_dlg_win.h"
+#include "duty_db/held_lock.h"
 #include "duty_db/scratch_db.h"
+#include "test_server_win.h"
 #include "localisation/datapacket.h"
 #include "localisation/language_table.h"
 #include "localisation/table_file.h"
@@ -156,23 +159,6 @@ void closeByClick(TfEmpDutyDlg& dialog) {
 
 // Named after the module that holds the library's code: this program here.
 std::filesystem::path tableFile() { return qx::LanguageTablePath(); }
-
-// Stops ("halt") or starts again ("resume") the test database server,
-// keeping its data. The test cluster's script serves such requests on the
-// Linux side: a request is a file, and the script's exit status comes back
-// in another (the Linux folder is drive Z: here).
-bool testServer(const std::string& command) {
-    const char* dir = std::getenv("QX_TESTDB_DIR");
-    if (!dir) return false;
-    const std::filesystem::path folder = std::string("Z:") + dir;
-    const auto done = folder / ("done-" + command);
-    std::filesystem::remove(done);
-    std::ofstream(folder / ("request-" + command)).put('\n');
-    if (!test::waitUntil([&] { return std::filesystem::exists(done); }, 60000)) return false;
-    std::ifstream in(done);
-    int status = -1;
-    return in >> status && status == 0;
-}
 
 // The sounds the dialog asked for, in order.
 std::vector<UINT> beeps;
@@ -336,12 +322,12 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
     std::string boxAfterError, result;
     const DWORD thread = GetCurrentThreadId();
     ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
-        halted = testServer("halt");
+        halted = test::testServer("halt");
         swipe("12345");
         seen = test::closeErrorBox(thread);
         test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); });
         stillOpen = IsWindowVisible(d.handle()) != FALSE;
-        resumed = testServer("resume");
+        resumed = test::testServer("resume");
         // The failed card was wiped by the one-second timer meanwhile.
         test::waitUntil([&] { return text(d.eUserID).empty(); });
         swipe("12345");
@@ -359,6 +345,53 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
     observer.ConnectDatabase(qx::test::kTestDataSource);
     EXPECT_EQ(test::scalar(observer.qGetData, "select count(*) from OnDuty where OnTime is not null"), "1");
     admin_.reconnect();
+}
+
+// Another session holds Zhang's duty record locked, as the front office does
+// while it edits it. The card waits out the statement limit as shipped, the
+// dialog shows the driver's timeout in red with "input rejected", nothing is
+// written, and once the lock is gone the next card is stored in the same
+// dialog on the same connection.
+TEST_F(DeskTest, ALockedDutyRecordShowsTheTimeoutInTheDialogAndTheNextCardIsStored) {
+    test::run(admin_.qGetData, {"insert into OnDuty(HotelDate, UserID, UserName, PassNo, OnTime, OffTime) values "
+                                "('2026-12-10', '0001', '" + kZhang + "', 'P-1001', "
+                                "'2026-12-10 08:00:00', '2026-12-10 12:00:00')"});
+    pinClock("2026-12-10 13:00:00");
+    std::optional<qx::test::HeldLock> lock;
+    lock.emplace(qx::test::kTestLogin, "select * from OnDuty where UserID = '0001' for update");
+
+    double waited = 0;
+    std::string lockedMemo, lockedResult, offTimeWhileLocked, nextResult;
+    bool red = false;
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
+        swipe("12345");
+        const auto entered = std::chrono::steady_clock::now();
+        test::waitUntil([&] { return !text(d.lResult).empty(); }, 90000);
+        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - entered).count();
+        lockedMemo = text(d.mmInfo);
+        lockedResult = text(d.lResult);
+        red = waitForColour(d.pInfo, RGB(255, 0, 0));
+        screenshot("desk-locked-record", d);
+        offTimeWhileLocked = row("0001", "OffTime");
+        lock.reset();
+        test::waitUntil([&] { return text(d.eUserID).empty(); });
+        swipe("12345");
+        test::waitUntil([&] { return text(d.lResult) == message(qx::msgStored); }, 15000);
+        nextResult = text(d.lResult);
+        closeByClick(d);
+    }));
+    std::printf("swipe (Enter) on a locked record to the answer: %.1f s (limit %d s)\n", waited,
+                qx::odbc::kStatementTimeLimit);
+    EXPECT_GE(waited, qx::odbc::kStatementTimeLimit - 1.0);
+    EXPECT_LT(waited, qx::odbc::kStatementTimeLimit + 15.0);
+    EXPECT_NE(lockedMemo.find("statement timeout"), std::string::npos) << lockedMemo;
+    EXPECT_EQ(lockedResult, message(qx::msgInputRejected));
+    EXPECT_TRUE(red) << "information panel not red";
+    EXPECT_EQ(offTimeWhileLocked, "2026-12-10 12:00:00");
+    EXPECT_EQ(nextResult, message(qx::msgStored));
+    EXPECT_EQ(row("0001", "count(*)"), "1");
+    EXPECT_EQ(row("0001", "OnTime"), "2026-12-10 13:00:00");
+    EXPECT_EQ(beeps, (std::vector<UINT>{MB_ICONHAND, MB_OK}));
 }
 
 // The bytes allocated and not yet freed on all heaps of the process (the

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <optional>
@@ -20,9 +21,13 @@
 #include <vector>
 
 #include "duty/duty_messages.h"
+#include "duty/odbc.h"
+#include "duty/odbc_query.h"
+#include "duty_db/held_lock.h"
 #include "duty_db/unknown_source.h"
 #include "localisation/datapacket.h"
 #include "localisation/table_file.h"
+#include "test_server_win.h"
 #include "toolkit/gui_helpers_win.h"
 
 namespace {
@@ -108,6 +113,7 @@ struct SeenDialog {
     std::string text;                         // the message label below it
     COLORREF panel = CLR_INVALID;             // the panel's colour on screen
     std::vector<std::string> visibleButtons;  // captions, left to right
+    std::chrono::steady_clock::time_point at;  // when it was read
 };
 
 using qx::test::className;
@@ -186,6 +192,7 @@ private:
             const COLORREF colour = screenPixel({panelRect.left + 40, panelRect.bottom - 30});
             if (colour != RGB(0xFF, 0, 0) && colour != RGB(0, 0, 0xFF)) return;
             SeenDialog seen;
+            seen.at = std::chrono::steady_clock::now();
             seen.panel = colour;
             HWND yes = nullptr;
             std::vector<std::pair<LONG, std::string>> buttons;
@@ -497,6 +504,93 @@ TEST(Host, SetLanguageIdChoosesTheColumnLaterCallsShowAndLeavesTheStackBalanced)
         EXPECT_EQ(dutyDialogTitle(onDuty), step.title);
     }
     std::filesystem::remove(tableFile());
+}
+
+// Whether the text is GBK throughout (code page 936, as under the tests'
+// Chinese locale): readable, not bytes of another encoding taken for GBK.
+bool isGbk(const std::string& text) {
+    return MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
+// Runs a host call on this thread while a second one waits for the duty
+// dialog, swipes `card` into its card box, waits for `done` and closes it.
+bool swipeAtTheDesk(VoidText call, const std::string& card, const std::function<bool()>& done) {
+    const DWORD thread = GetCurrentThreadId();
+    auto driver = std::async(std::launch::async, [&] {
+        HWND dialog = nullptr;
+        const bool ready = qx::test::waitUntil(
+            [&] {
+                dialog = qx::test::findShownForm(thread, 702, 518);
+                HWND focus = qx::test::focusOf(thread);
+                return dialog && focus && className(focus) == "Edit";
+            },
+            30000);
+        bool ok = ready && qx::test::sendText(card, qx::test::kCardReader, [](int ms) {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                  }) && qx::test::waitUntil(done, 15000);
+        if (dialog) PostMessageA(dialog, WM_CLOSE, 0, 0);
+        return ok;
+    });
+    call("qxtest");
+    return driver.get();
+}
+
+// A server that takes the connection and then does not answer the login: the
+// call ends in the red message dialog within the login limit, with the
+// driver's message in readable characters; once the server answers again,
+// the next call connects afresh and stores a card.
+TEST(Host, ALoginTheServerDoesNotAnswerEndsInTheErrorDialogAndTheNextCallStoresACard) {
+    Library lib;
+    auto onDuty = lib.byOrdinal<VoidText>(3);
+    ASSERT_NE(onDuty, nullptr);
+    qx::odbc::Connection admin;
+    admin.connect(qx::test::kTestLogin);
+    qx::OdbcQuery query(admin);
+    auto exec = [&](const std::string& sql) {
+        query.setSql(sql);
+        query.execute();
+    };
+    auto clockedIn = [&] {
+        query.setSql("select count(*) from OnDuty where UserID = '0009' and OnTime is not null");
+        query.open();
+        const bool found = query.text(0).value_or("0") == "1";
+        query.close();
+        return found;
+    };
+    exec("delete from OnDuty");
+    exec("delete from HotelUser where UserID = '0009'");
+    exec("insert into HotelUser values ('0009', 'Host', 'P-0009', '99999')");
+    exec("delete from TestClock");
+    exec("insert into TestClock values ('2026-12-10 08:15:00')");
+
+    std::optional<SeenDialog> seen;
+    double waited = 0;
+    {
+        qx::test::PausedTestServer paused;
+        ASSERT_TRUE(paused.paused()) << "could not freeze the test server";
+        DialogAnswerer answerer(std::chrono::seconds(60));
+        const auto called = std::chrono::steady_clock::now();
+        onDuty("qxtest");
+        seen = answerer.seen();
+        if (seen) waited = std::chrono::duration<double>(seen->at - called).count();
+        EXPECT_TRUE(answerer.answeredByClick());
+    }
+    ASSERT_TRUE(seen) << "no message dialog";
+    std::printf("call with a login the server does not answer to the error dialog: %.1f s (limit %d s)\n", waited,
+                qx::odbc::kLoginTimeLimit);
+    EXPECT_LT(waited, qx::odbc::kLoginTimeLimit + 10.0);
+    EXPECT_EQ(seen->title, kErrorTitle);
+    EXPECT_EQ(seen->panel, RGB(0xFF, 0, 0));
+    EXPECT_TRUE(isGbk(seen->text)) << seen->text;
+    // The client library's Chinese message: "连接到...失败" (connection to ...
+    // failed), with "timeout expired" in English or as "超时满" as its
+    // translation has it.
+    EXPECT_NE(seen->text.find("\xca\xa7\xb0\xdc"), std::string::npos) << seen->text;
+
+    EXPECT_TRUE(swipeAtTheDesk(onDuty, "99999", clockedIn)) << "the card after the server came back was not stored";
+    exec("delete from OnDuty");
+    exec("delete from HotelUser where UserID = '0009'");
+    exec("delete from TestClock");
 }
 
 }  // namespace
