@@ -76,7 +76,8 @@ PrivateCluster::PrivateCluster(const std::string& dir) : dir_(dir) {
     const char* source = std::getenv("QX_SOURCE_DIR");
     if (!source) throw std::runtime_error("QX_SOURCE_DIR is not set");
     script_ = std::string(source) + "/tools/testdb.sh";
-    run("start", std::to_string(freePort()));
+    port_ = freePort();
+    run("start", std::to_string(port_));
     setenv("ODBCINI", (dir_ + "/odbc.ini").c_str(), 1);
 }
 

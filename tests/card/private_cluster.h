@@ -36,6 +36,7 @@ public:
     void halt();
     void resume();
     std::string dir() const { return dir_; }
+    int port() const { return port_; }
     // The server's log, to which every statement is written.
     std::string logPath() const { return dir_ + "/server.log"; }
 
@@ -44,6 +45,7 @@ private:
 
     std::string script_;
     std::string dir_;
+    int port_ = 0;
 };
 
 }  // namespace cardtest
