@@ -177,6 +177,34 @@ TEST(ConnectErrors, TheDriversMessagesSayWhatUsuallyWentWrong) {
     }
 }
 
+// ---- keepalive settings ----------------------------------------------------
+
+TEST(Keepalive, PsqlOdbcSettingsAreFoundInTheCompletedConnectionString) {
+    const std::string base = "DSN=site;DATABASE=hotel;SERVER=db;PORT=5432;UID=dba;PWD=x;SSLmode=disable;";
+    const struct {
+        const char* driver;
+        std::string completed;
+        std::optional<std::string> settings;
+    } cases[] = {
+        {"psqlodbca.so", base + "D6=-101;OptionalErrors=0;", ""},
+        {"PSQLODBC35W.DLL", base + "KeepaliveTime=15;KeepaliveInterval=5;D6=-101;",
+         "KeepaliveTime=15, KeepaliveInterval=5"},
+        {"psqlodbcw.so",
+         base + "pqopt={keepalives_count=3 tcp_user_timeout=30000};KeepaliveTime=15;KeepaliveInterval=5;",
+         "keepalives_count=3, tcp_user_timeout=30000, KeepaliveTime=15, KeepaliveInterval=5"},
+        // Zero and negative values turn keepalives off; other libpq options are not keepalive settings.
+        {"psqlodbca.so", base + "KeepaliveTime=0;KeepaliveInterval=-1;pqopt={sslmode=require keepalives=0};", ""},
+        {"psqlodbca.so", base + "pqopt={tcp_user_timeout=20000};", "tcp_user_timeout=20000"},
+        // Other drivers have their own settings, which this check does not know.
+        {"SQLSRV32.DLL", base + "KeepaliveTime=15;", std::nullopt},
+        {"libmaodbc.so", base, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.completed);
+        EXPECT_EQ(keepaliveSettings(c.driver, c.completed), c.settings) << c.driver;
+    }
+}
+
 // ---- command line ----------------------------------------------------------
 
 TEST(CommandLine, DataSourceAndTableFile) {

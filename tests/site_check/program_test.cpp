@@ -134,6 +134,11 @@ protected:
             ini << "\n[" << db << "]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\nServername=127.0.0.1\n"
                 << "Port=" << *port_ << "\nDatabase=" << db << "\nConnSettings=set client_encoding to GBK\n";
         }
+        // The healthy database through a data source with the site guide's
+        // keepalive settings.
+        ini << "\n[qxc_keepalive]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\nServername=127.0.0.1\n"
+            << "Port=" << *port_ << "\nDatabase=qxc_healthy\nConnSettings=set client_encoding to GBK\n"
+            << "KeepaliveTime=15\nKeepaliveInterval=5\npqopt=keepalives_count=3 tcp_user_timeout=30000\n";
     }
 
     // Runs qxcheck with `args` in the language of `lang`.
@@ -204,6 +209,8 @@ TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
                            "takes new files"})
         EXPECT_TRUE(anyLine(r.lines, "OK ", ok)) << ok << "\n" << r.out;
     EXPECT_TRUE(anyLine(r.lines, " ", "server time ")) << r.out;
+    // A data source without keepalive settings gets advice, not a problem.
+    EXPECT_TRUE(anyLine(r.lines, "ADVICE ", "\"qxc_healthy\" has no keepalive settings")) << r.out;
     EXPECT_EQ(r.lines.back(), "9 checks, all OK");
     // The folder probe leaves nothing behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(table.parent_path()), fs::directory_iterator()), 1);
@@ -212,6 +219,14 @@ TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
     EXPECT_NE(std::find(r.statements.begin(), r.statements.end(), "select GetDate() from HotelOption"),
               r.statements.end());
     expectOnlyReads(r);
+}
+
+TEST_F(SiteCheckProgram, KeepaliveSettingsOfTheDataSourceAreShownWithoutAdvice) {
+    const CheckRun r = run("qxc_keepalive");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(anyLine(r.lines, " ", "\"qxc_keepalive\" has keepalive settings (KeepaliveTime=15, KeepaliveInterval=5)"))
+        << r.out;
+    EXPECT_FALSE(anyLine(r.lines, "ADVICE ", "")) << r.out;
 }
 
 TEST_F(SiteCheckProgram, EachFaultGivesItsProblemAndExitCodeOne) {

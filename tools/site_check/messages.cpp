@@ -73,6 +73,7 @@ constexpr std::array<Entry, kCount> kEntries{{
     {Msg::WhatClock, "HotelOption and GetDate()", "HotelOption 和 GetDate()"},
     {Msg::WhatColumns, "columns of HotelUser_V and OnDuty", "HotelUser_V 和 OnDuty 的列"},
     {Msg::WhatCards, "card numbers", "卡号"},
+    {Msg::WhatKeepalive, "keepalive settings", "保活设置"},
     {Msg::OptionRows, "HotelOption has {0} row(s)", "HotelOption 有 {0} 行"},
     {Msg::OptionEmpty,
      "HotelOption has no row: the library finds no business date and refuses every card; add one row",
@@ -127,6 +128,16 @@ constexpr std::array<Entry, kCount> kEntries{{
      "门禁码 \"{0}\" 和 \"{1}\" 去掉 ;...? 框后是同一张卡: {2}; 一张卡只会找到其中一人; 请给每名员工各自的门禁码"},
     {Msg::CardsUnreadable, "the access codes of HotelUser_V cannot be read: {0}",
      "无法读取 HotelUser_V 的门禁码: {0}"},
+    {Msg::KeepaliveSet,
+     "the PostgreSQL driver of \"{0}\" has keepalive settings ({1}): a dead network ends a card's wait",
+     "\"{0}\" 的 PostgreSQL 驱动程序有保活设置({1}): 网络断开时打卡的等待会结束"},
+    {Msg::KeepaliveMissing,
+     "the PostgreSQL driver of \"{0}\" has no keepalive settings: if the network drops packets (a cable pulled, "
+     "a switch down), a card waits for many minutes. Set KeepaliveTime=15, KeepaliveInterval=5 and "
+     "pqopt={keepalives_count=3 tcp_user_timeout=30000} in the data source (see the site guide)",
+     "\"{0}\" 的 PostgreSQL 驱动程序没有保活设置: 网络丢包时(网线拔出、交换机故障), 打卡会等待很多分钟。"
+     "请在数据源中设置 KeepaliveTime=15、KeepaliveInterval=5 和 "
+     "pqopt={keepalives_count=3 tcp_user_timeout=30000}(见现场指南)"},
     {Msg::TableOk,
      "table file {0} opens: {1} row(s); translated texts: NewString {2}, NewString2 {3}, NewString3 {4}",
      "翻译表文件 {0} 可以打开: {1} 行; 已翻译文本: NewString {2}, NewString2 {3}, NewString3 {4}"},

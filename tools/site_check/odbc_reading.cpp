@@ -67,6 +67,14 @@ SQLLEN numberAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
 
 }  // namespace
 
+std::string driverName(const odbc::Connection& connection) {
+    std::vector<char> name(256);
+    SQLSMALLINT length = 0;
+    check(SQLGetInfo(connection.handle(), SQL_DRIVER_NAME, name.data(), static_cast<SQLSMALLINT>(name.size()), &length),
+          SQL_HANDLE_DBC, connection.handle(), "SQLGetInfo(SQL_DRIVER_NAME)");
+    return bufferText(name, length);
+}
+
 std::vector<std::string> dataSourceNames() {
     odbc::UniqueHandle env = environment();
     std::vector<std::string> names;

@@ -13,6 +13,9 @@
 
 namespace qx::sitecheck {
 
+// The file name of a connection's driver (SQLGetInfo SQL_DRIVER_NAME).
+std::string driverName(const odbc::Connection& connection);
+
 // The names SQLDataSources lists (user and system data sources).
 std::vector<std::string> dataSourceNames();
 

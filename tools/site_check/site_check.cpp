@@ -4,8 +4,11 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
+#include <utility>
 
 #include "common/ansi_text.h"
 #include "duty/card_transaction.h"
@@ -86,6 +89,7 @@ std::string formatLine(Status status, const std::string& text) {
     case Status::Problem: return "PROBLEM  " + text;
     case Status::Info: return "         " + text;
     case Status::Skipped: return "SKIPPED  " + text;
+    case Status::Advice: return "ADVICE   " + text;
     case Status::Summary: break;
     }
     return text;
@@ -422,6 +426,74 @@ void checkCardNumbers(Report& report, odbc::Connection& connection) {
 
 namespace {
 
+// The keywords and values of a connection string; a value in braces may hold
+// semicolons.
+std::vector<std::pair<std::string, std::string>> connectionPairs(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t equals = text.find('=', i);
+        if (equals == std::string::npos) break;
+        std::string key = text.substr(i, equals - i);
+        std::size_t end = 0;
+        std::string value;
+        if (equals + 1 < text.size() && text[equals + 1] == '{') {
+            const std::size_t close = text.find('}', equals + 2);
+            end = close == std::string::npos ? text.size() : close + 1;
+            value = text.substr(equals + 2, (close == std::string::npos ? text.size() : close) - equals - 2);
+        } else {
+            end = text.find(';', equals + 1);
+            if (end == std::string::npos) end = text.size();
+            value = text.substr(equals + 1, end - equals - 1);
+        }
+        pairs.emplace_back(std::move(key), std::move(value));
+        i = text.find(';', end);
+        i = i == std::string::npos ? text.size() : i + 1;
+    }
+    return pairs;
+}
+
+bool positive(const std::string& value) {
+    const long number = std::strtol(value.c_str(), nullptr, 10);
+    return number > 0;
+}
+
+}  // namespace
+
+std::optional<std::string> keepaliveSettings(const std::string& driverName, const std::string& completedConnection) {
+    if (asciiLower(driverName).find("psqlodbc") == std::string::npos) return std::nullopt;
+    std::vector<std::string> found;
+    for (const auto& [key, value] : connectionPairs(completedConnection)) {
+        const std::string name = asciiLower(key);
+        if ((name == "keepalivetime" || name == "keepaliveinterval") && positive(value)) {
+            found.push_back(key + "=" + value);
+        } else if (name == "pqopt") {
+            // libpq's own keywords, separated by blanks.
+            std::istringstream options(value);
+            for (std::string option; options >> option;) {
+                const std::size_t equals = option.find('=');
+                const std::string word = asciiLower(option.substr(0, equals));
+                if ((word.rfind("keepalives_", 0) == 0 || word == "tcp_user_timeout") &&
+                    equals != std::string::npos && positive(option.substr(equals + 1)))
+                    found.push_back(option);
+            }
+        }
+    }
+    std::string text;
+    for (const std::string& f : found) text += (text.empty() ? "" : ", ") + f;
+    return text;
+}
+
+void checkKeepalive(Report& report, const odbc::Connection& connection, const std::string& dataSource) {
+    const std::optional<std::string> settings =
+        keepaliveSettings(driverName(connection), connection.completedConnectionString());
+    if (!settings) return;
+    if (settings->empty()) report.advice(Msg::KeepaliveMissing, {dataSource});
+    else report.info(Msg::KeepaliveSet, {dataSource, *settings});
+}
+
+namespace {
+
 std::string folderOf(const std::string& path) {
     const std::size_t cut = path.find_last_of("/\\:");
     if (cut == std::string::npos) return ".";
@@ -497,6 +569,8 @@ int runChecks(const Options& options, Report& report, const Platform& platform) 
         guarded(report, Msg::WhatClock, [&] { checkServerClock(report, *module, platform); });
         guarded(report, Msg::WhatColumns, [&] { checkColumns(report, module->ac1); });
         guarded(report, Msg::WhatCards, [&] { checkCardNumbers(report, module->ac1); });
+        guarded(report, Msg::WhatKeepalive,
+                [&] { checkKeepalive(report, module->ac1, module->DataSourceName()); });
     } else {
         for (Msg what : {Msg::WhatClock, Msg::WhatColumns, Msg::WhatCards})
             report.skipped(Msg::NotCheckedNoConnection, {report.texts()(what)});

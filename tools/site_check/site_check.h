@@ -31,8 +31,9 @@ class TdmDuty;
 namespace qx::sitecheck {
 
 // Ok and Problem are checks; Info adds to one, Skipped stands for one that
-// could not run, Summary ends the report.
-enum class Status { Ok, Problem, Info, Skipped, Summary };
+// could not run, Advice suggests a setting without calling its absence a
+// problem, Summary ends the report.
+enum class Status { Ok, Problem, Info, Skipped, Advice, Summary };
 
 // Where the check lines go. Texts are in the ANSI code page.
 class Sink {
@@ -66,6 +67,7 @@ public:
     void problem(Msg msg, const Args& args = {}) { add(Status::Problem, msg, args); }
     void info(Msg msg, const Args& args = {}) { add(Status::Info, msg, args); }
     void skipped(Msg msg, const Args& args = {}) { add(Status::Skipped, msg, args); }
+    void advice(Msg msg, const Args& args = {}) { add(Status::Advice, msg, args); }
     void summary(Msg msg, const Args& args = {}) { add(Status::Summary, msg, args); }
 
     const Texts& texts() const { return texts_; }
@@ -118,6 +120,8 @@ void checkServerClock(Report& report, TdmDuty& module, const Platform& platform)
 void checkColumns(Report& report, odbc::Connection& connection);
 // Access codes that find more than one employee.
 void checkCardNumbers(Report& report, odbc::Connection& connection);
+// Whether a psqlODBC data source notices a dead network (advice only).
+void checkKeepalive(Report& report, const odbc::Connection& connection, const std::string& dataSource);
 // The translation table file opens; its folder takes new files.
 void checkTableFile(Report& report, const std::string& path);
 
@@ -177,6 +181,13 @@ struct CardConflict {
     std::vector<Employee> employees;    // distinct by UserID, in the order read
 };
 std::vector<CardConflict> findCardConflicts(const std::vector<Employee>& employees);
+
+// psqlODBC's keepalive settings as the driver completed the connection
+// string: "KeepaliveTime=15;KeepaliveInterval=5", the pqopt keywords
+// keepalives... and tcp_user_timeout (which the driver shows only when the
+// connection string gave them). Empty when there are none; nothing when the
+// driver is not psqlODBC.
+std::optional<std::string> keepaliveSettings(const std::string& driverName, const std::string& completedConnection);
 
 // Seconds from `server` to `local` (positive: this computer is ahead).
 long long secondsAhead(const DateTime& server, const DateTime& local);
