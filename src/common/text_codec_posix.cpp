@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <iconv.h>
 
 namespace qx {
@@ -77,6 +78,70 @@ std::optional<std::string> exactAnsiFromUtf16(std::u16string_view text) {
     std::string out = convert(text, exact);
     if (!exact) return std::nullopt;
     return out;
+}
+
+namespace {
+
+// Whether the bytes are exactly one character of the code page, or the start
+// of one (iconv wants more), or neither.
+enum class Decoded { Whole, Incomplete, Invalid };
+
+class Decoder {
+public:
+    explicit Decoder(unsigned codePage) {
+        const std::string name = codePage == kAnsiCodePage || codePage == 936 ? std::string("GBK")
+                                 : codePage == 65001                           ? std::string("UTF-8")
+                                                                               : "CP" + std::to_string(codePage);
+        cd_ = iconv_open("UTF-16LE", name.c_str());
+    }
+    ~Decoder() {
+        if (ok()) iconv_close(cd_);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    Decoded decode(std::string_view bytes) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string in(bytes);
+        char out[16];
+        char* inp = in.data();
+        size_t inLeft = in.size();
+        char* outp = out;
+        size_t outLeft = sizeof out;
+        if (iconv(cd_, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && inLeft == 0) {
+            return Decoded::Whole;
+        }
+        return errno == EINVAL ? Decoded::Incomplete : Decoded::Invalid;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+}  // namespace
+
+std::size_t wholeCharacterLength(std::string_view text, std::size_t maxBytes, unsigned codePage) {
+    if (text.size() <= maxBytes) return text.size();
+    Decoder decoder(codePage);
+    std::size_t at = 0;
+    while (at < maxBytes) {
+        // The character starting here: the fewest bytes that decode whole.
+        std::size_t length = 1;
+        if (decoder.ok() && static_cast<unsigned char>(text[at]) >= 0x80) {
+            for (std::size_t n = 1; n <= 4 && at + n <= text.size(); ++n) {
+                const Decoded d = decoder.decode(text.substr(at, n));
+                if (d == Decoded::Whole) {
+                    length = n;
+                    break;
+                }
+                if (d == Decoded::Invalid) break;
+            }
+        }
+        if (at + length > maxBytes) break;
+        at += length;
+    }
+    return at;
 }
 
 }  // namespace qx

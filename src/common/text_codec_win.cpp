@@ -40,4 +40,29 @@ std::optional<std::string> exactAnsiFromUtf16(std::u16string_view text) {
     return out;
 }
 
+std::size_t wholeCharacterLength(std::string_view text, std::size_t maxBytes, unsigned codePage) {
+    if (text.size() <= maxBytes) return text.size();
+    const UINT page = codePage == kAnsiCodePage ? CP_ACP : codePage;
+    // Whether the bytes decode as a whole, every byte a part of a character.
+    auto whole = [&](std::size_t at, std::size_t n) {
+        return MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text.data() + at, static_cast<int>(n), nullptr, 0) > 0;
+    };
+    std::size_t at = 0;
+    while (at < maxBytes) {
+        // The character starting here: the fewest bytes that decode whole.
+        std::size_t length = 1;
+        if (static_cast<unsigned char>(text[at]) >= 0x80) {
+            for (std::size_t n = 1; n <= 4 && at + n <= text.size(); ++n) {
+                if (whole(at, n)) {
+                    length = n;
+                    break;
+                }
+            }
+        }
+        if (at + length > maxBytes) break;
+        at += length;
+    }
+    return at;
+}
+
 }  // namespace qx

@@ -24,6 +24,10 @@ inline constexpr std::array<const char*, kColumnCount> kColumnNames = {
 
 using Row = std::array<std::string, kColumnCount>;
 
+// A value as a field holds it: its first kFieldWidth bytes, cut before a
+// double-byte character of the ANSI code page that does not fit whole.
+std::string_view fieldView(std::string_view value);
+
 // The table's columns as found in a packet. A column the packet lacks is
 // marked absent and reads as empty text; `ID` is always present (a packet
 // without it is refused). Values are as stored in the packet: a null value

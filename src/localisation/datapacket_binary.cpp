@@ -11,6 +11,7 @@
 #include "common/ansi_text.h"
 
 #include "common/error.h"
+#include "common/text_codec.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -107,6 +108,10 @@ struct RowMarks {
 };
 
 }  // namespace
+
+std::string_view fieldView(std::string_view value) {
+    return value.substr(0, wholeCharacterLength(value, kFieldWidth));
+}
 
 Table readBinary(std::string_view bytes) {
     Reader in(bytes);
@@ -305,7 +310,7 @@ std::string writeBinary(std::span<const Row* const> rows) {
         out.uint(status, (kColumnCount + 3) / 4);
         for (const auto& value : row) {
             if (value.empty()) continue;
-            auto v = std::string_view(value).substr(0, kFieldWidth);
+            auto v = fieldView(value);
             out.uint(static_cast<std::uint32_t>(v.size()), 1);
             out.bytes(v);
         }

@@ -366,7 +366,7 @@ std::string writeXml(std::span<const Row* const> rows) {
             out += ' ';
             out += kColumnNames[c];
             out += "=\"";
-            appendEscaped(out, std::string_view(row[c]).substr(0, kFieldWidth));
+            appendEscaped(out, fieldView(row[c]));
             out += '"';
         }
         out += "/>";

@@ -24,10 +24,11 @@ using datapacket::Row;
 
 enum Column : std::size_t { kID, kOriginString, kNewString };
 
-// A field holds at most 250 bytes, and a NUL ends it. Keys are cut the same
-// way before a search, so a long key finds the row it created.
+// A field holds at most 250 bytes of whole characters, and a NUL ends it.
+// Keys are cut the same way before a search, so a long key finds the row it
+// created.
 std::string_view storedView(std::string_view text) {
-    return text.substr(0, text.find('\0')).substr(0, datapacket::kFieldWidth);
+    return datapacket::fieldView(text.substr(0, text.find('\0')));
 }
 
 void cutInPlace(std::string& text) { text.resize(storedView(text).size()); }

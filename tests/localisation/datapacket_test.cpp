@@ -180,6 +180,30 @@ TEST(PacketWriters, EveryWrittenTableReadsBackIdentically) {
     }
 }
 
+// A field holds 250 bytes; a GBK character that would straddle the end is
+// left out whole rather than cut in half.
+TEST(PacketWriters, CutValuesBeforeADoubleByteCharacterThatDoesNotFit) {
+    const std::string zhang = "\xd5\xc5";
+    const struct {
+        const char* name;
+        std::string value;
+        std::string stored;
+    } cases[] = {
+        {"ASCII, 251 bytes", std::string(251, 'a'), std::string(250, 'a')},
+        {"a lead byte at byte 250", std::string(249, 'a') + zhang + "b", std::string(249, 'a')},
+        {"a character ending at byte 250", std::string(248, 'a') + zhang + "b", std::string(248, 'a') + zhang},
+    };
+    for (const auto& c : cases) {
+        for (bool xml : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (xml ? ", XML" : ", binary"));
+            const std::vector<Row> rows = {{"k", c.value, "", "", ""}};
+            const auto table = xml ? readXml(writeXml(rows)) : readBinary(writeBinary(rows));
+            ASSERT_EQ(table.rows.size(), 1u);
+            EXPECT_EQ(table.rows[0][1], c.stored);
+        }
+    }
+}
+
 TEST(XmlPacketWriter, WritesOneLineInThePlainForm) {
     EXPECT_EQ(writeXml({{"1", "Hello", "Hallo", "", ""}, {"2", "a\r\nb", "", "", "&\"<>"}}),
               "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"

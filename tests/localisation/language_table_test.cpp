@@ -266,6 +266,28 @@ TEST_F(LanguageTable, LongKeysAndTextsAreCutTo250BytesAndFoundAgain) {
     EXPECT_FALSE(qx::LanguageTableModified());
 }
 
+// A GBK character whose first byte would be the 250th is left out of the
+// stored key and text whole; the long key still finds its row by itself.
+TEST_F(LanguageTable, LongDoubleByteKeysAndTextsAreCutBeforeAWholeCharacter) {
+    const std::string zhang = "\xd5\xc5";
+    const std::string longKey = "tfform." + std::string(242, 'k') + zhang + "tail";  // lead byte at 250
+    const std::string longText = std::string(249, 't') + zhang;
+    qx::OpenLanguageTable();
+    EXPECT_EQ(qx::TranslateByKey(longKey, longText), longText);
+    qx::ReleaseLanguageTable();
+
+    const auto rows = loadRows(tableFile());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], longKey.substr(0, 249));
+    EXPECT_EQ(rows[0][1], longText.substr(0, 249));
+
+    qx::tablefile::save(tableFile().string(), {{rows[0][0], rows[0][1], "translated", "", ""}});
+    qx::OpenLanguageTable();
+    qx::SetLanguageID(1);
+    EXPECT_EQ(qx::TranslateByKey(longKey, longText), "translated");
+    EXPECT_FALSE(qx::LanguageTableModified());
+}
+
 TEST_F(LanguageTable, AnUnreadableFileIsSetAsideAndTheRunGoesOnWithAnEmptyTable) {
     const std::string packet = qx::datapacket::writeBinary({{"1", "m1", "one", "", ""}});
     const struct {

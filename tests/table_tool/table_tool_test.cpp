@@ -295,6 +295,21 @@ TEST(TableToolImport, LengthLimitCountsTheConvertedBytes) {
     EXPECT_EQ(readBytes(table), before);
 }
 
+// A key longer than a field is found as the library stores it: cut before
+// the GBK character that would straddle the 250th byte.
+TEST(TableToolImport, ALongKeyFindsTheRowTheLibraryStoredForIt) {
+    TempFolder folder;
+    const auto table = folder.path() / "t_str.cds";
+    const std::string keyGbk = "tfform." + std::string(242, 'k') + kMiddleGbk + "tail";  // lead byte at 250
+    const std::string keyUtf8 = "tfform." + std::string(242, 'k') + kMiddleUtf8 + "tail";
+    qx::tablefile::save(table.string(), std::vector<Row>{{keyGbk.substr(0, 249), "A", "", "", ""}});
+    const auto po = folder.path() / "t.po";
+    writeBytes(po, "msgctxt \"" + keyUtf8 + "\"\nmsgid \"A\"\nmsgstr \"a\"\n");
+    auto im = runTool({"import", table.string(), po.string(), "--lang", "1"});
+    EXPECT_EQ(im.code, 0) << im.err;
+    EXPECT_EQ(qx::tablefile::load(table.string())->rows[0][2], "a");
+}
+
 TEST(TableToolImport, BadInputsAreReportedAndLeaveTheTableUntouched) {
     const std::string poHead = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
     struct Case {

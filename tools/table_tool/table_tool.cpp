@@ -1,6 +1,7 @@
 #include "table_tool/table_tool.h"
 
 #include "common/error.h"
+#include "common/text_codec.h"
 #include "localisation/datapacket.h"
 #include "localisation/table_file.h"
 #include "table_tool/text_codec.h"
@@ -402,12 +403,18 @@ int importTable(const Options& o, std::ostream& err) {
         return 1;
     }
 
+    // Keys are compared as the library compares them: cut to the whole
+    // characters of the table's code page that fit a field, so that a long
+    // key finds the row the library made of it.
+    auto storedKey = [&](const std::string& key) {
+        return key.substr(0, qx::wholeCharacterLength(key, kFieldWidth, o.codePage));
+    };
     std::multimap<std::string, std::size_t> rowsByKey;
-    for (std::size_t i = 0; i < rows.size(); ++i) rowsByKey.emplace(rows[i][kIdColumn], i);
+    for (std::size_t i = 0; i < rows.size(); ++i) rowsByKey.emplace(storedKey(rows[i][kIdColumn]), i);
     std::vector<std::string> notFound;
     std::size_t changed = 0;
     for (const Update& u : collector.updates()) {
-        auto [first, last] = rowsByKey.equal_range(u.key);
+        auto [first, last] = rowsByKey.equal_range(storedKey(u.key));
         if (first == last) {
             notFound.push_back(u.key);
             continue;
