@@ -6,10 +6,12 @@
 
 #include "common/error.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx::files {
 
@@ -55,6 +57,15 @@ void replaceFile(const std::string& from, const std::string& to);
 bool renameIfFree(const std::string& from, const std::string& to);
 
 void removeFile(const std::string& path) noexcept;
+
+// The regular files whose full paths start with `pathPrefix` (a folder and
+// the start of a name in it), each with how long ago it was last written.
+// Nothing when the folder cannot be listed.
+struct FileAge {
+    std::string path;
+    std::chrono::seconds age;
+};
+std::vector<FileAge> filesStartingWith(const std::string& pathPrefix) noexcept;
 
 // For tests: a function that each of the four operations above calls first,
 // with the path it works on. It may throw a FileError in the system's place,

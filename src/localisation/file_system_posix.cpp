@@ -1,7 +1,10 @@
 #include "localisation/file_system.h"
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,5 +128,30 @@ bool renameIfFree(const std::string& from, const std::string& to) {
 }
 
 void removeFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
+
+std::vector<FileAge> filesStartingWith(const std::string& pathPrefix) noexcept {
+    std::vector<FileAge> found;
+    try {
+        const std::size_t slash = pathPrefix.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : pathPrefix.substr(0, slash + 1);
+        const std::string start = slash == std::string::npos ? pathPrefix : pathPrefix.substr(slash + 1);
+        const std::string base = slash == std::string::npos ? "" : folder;
+        const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+        if (!dir) return found;
+        const auto now = std::chrono::system_clock::now();
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string name = entry->d_name;
+            if (name.compare(0, start.size(), start) != 0) continue;
+            struct stat info {};
+            const std::string path = base + name;
+            if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+            const auto written = std::chrono::system_clock::from_time_t(info.st_mtime);
+            found.push_back({path, std::chrono::duration_cast<std::chrono::seconds>(now - written)});
+        }
+    } catch (...) {
+        // Out of memory while listing: as if the folder could not be listed.
+    }
+    return found;
+}
 
 }  // namespace qx::files

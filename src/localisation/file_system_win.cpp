@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace qx::files {
@@ -138,5 +139,44 @@ bool renameIfFree(const std::string& from, const std::string& to) {
 }
 
 void removeFile(const std::string& path) noexcept { DeleteFileA(path.c_str()); }
+
+namespace {
+
+// Ends a directory search; an invalid handle is never closed.
+struct FindCloser {
+    void operator()(HANDLE search) const {
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    }
+};
+
+}  // namespace
+
+std::vector<FileAge> filesStartingWith(const std::string& pathPrefix) noexcept {
+    std::vector<FileAge> found;
+    try {
+        const std::size_t cut = pathPrefix.find_last_of("\\/:");
+        const std::string folder = cut == std::string::npos ? std::string() : pathPrefix.substr(0, cut + 1);
+        const std::string start = cut == std::string::npos ? pathPrefix : pathPrefix.substr(cut + 1);
+        WIN32_FIND_DATAA data{};
+        const std::unique_ptr<void, FindCloser> search(FindFirstFileA((pathPrefix + "*").c_str(), &data));
+        if (search.get() == INVALID_HANDLE_VALUE) return found;
+        FILETIME nowTime{};
+        GetSystemTimeAsFileTime(&nowTime);
+        auto ticks = [](const FILETIME& t) {
+            return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+        };
+        do {
+            // The pattern also matches short 8.3 names; the long name decides.
+            const std::string name = data.cFileName;
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.compare(0, start.size(), start) != 0)
+                continue;
+            const long long age = (ticks(nowTime) - ticks(data.ftLastWriteTime)) / 10'000'000;  // 100 ns units
+            found.push_back({folder + name, std::chrono::seconds(age)});
+        } while (FindNextFileA(search.get(), &data));
+    } catch (...) {
+        // Out of memory while listing: as if the folder could not be listed.
+    }
+    return found;
+}
 
 }  // namespace qx::files

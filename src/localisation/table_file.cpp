@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "localisation/file_system.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -42,6 +43,28 @@ std::string temporaryName(const std::string& path) {
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(generator()));
     return path + suffix;
+}
+
+// Whether `candidate` is a name temporaryName(path) makes.
+bool isTemporaryName(const std::string& path, std::string_view candidate) {
+    constexpr std::size_t kHexDigits = 16;
+    constexpr std::string_view kTail = ".tmp";
+    if (candidate.size() != path.size() + 1 + kHexDigits + kTail.size() || candidate.substr(0, path.size()) != path ||
+        candidate[path.size()] != '.' || candidate.substr(candidate.size() - kTail.size()) != kTail)
+        return false;
+    const std::string_view digits = candidate.substr(path.size() + 1, kHexDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A save writes its temporary file and replaces the table with it within a
+// few seconds; one older than this was left by a save that never ended (the
+// process killed, the computer switched off) and is removed.
+constexpr auto kAbandonedAfter = std::chrono::minutes(10);
+
+void removeAbandonedTemporaryFiles(const std::string& path) noexcept {
+    for (const files::FileAge& file : files::filesStartingWith(path + "."))
+        if (file.age >= kAbandonedAfter && isTemporaryName(path, file.path)) files::removeFile(file.path);
 }
 
 }  // namespace
@@ -91,6 +114,7 @@ void save(const std::string& path, std::span<const datapacket::Row* const> rows)
         files::removeFile(temp);
         throw;
     }
+    removeAbandonedTemporaryFiles(path);
 }
 
 std::string setAside(const std::string& path) {

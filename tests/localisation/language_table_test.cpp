@@ -7,6 +7,7 @@
 #include "packet_builder.h"
 #include "table_test_support.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
@@ -626,6 +627,45 @@ TEST_F(SharedTableFile, AnUnreadableFileIsNotSetAsideOnceAnotherProcessReplacedI
         EXPECT_EQ(otherFiles(), std::vector<std::string>{});
         EXPECT_FALSE(qx::LanguageTableModified());
     }
+}
+
+// A save that never ended (the process killed between writing its temporary
+// file and putting it in place) leaves that file behind; the next save
+// removes such files once no save can still be writing them, and leaves
+// every other file alone.
+TEST_F(LanguageTable, ASaveRemovesAbandonedTemporaryFilesOfItsOwnAndNothingElse) {
+    const struct {
+        const char* name;
+        int minutesOld;
+        bool removed;
+    } files[] = {
+        {"qxempduty_str.cds.0123456789abcdef.tmp", 60, true},
+        {"qxempduty_str.cds.00000000000000ff.tmp", 11, true},
+        {"qxempduty_str.cds.1111111111111111.tmp", 1, false},  // another process saving now
+        {"qxempduty_str.cds.2222222222ABCDEF.tmp", 60, false},
+        {"qxempduty_str.cds.333333333333333.tmp", 60, false},  // fifteen digits
+        {"qxempduty_str.cds.4444444444444444.tmp.keep", 60, false},
+        {"qxempduty_str.cds.tmp", 60, false},
+        {"qxempduty_str.cds.bad", 60, false},
+        {"other_str.cds.5555555555555555.tmp", 60, false},
+    };
+    for (const auto& f : files) {
+        writeBytes(folder.path() / f.name, "left over");
+        fs::last_write_time(folder.path() / f.name,
+                            fs::file_time_type::clock::now() - std::chrono::minutes(f.minutesOld));
+    }
+    qx::OpenLanguageTable();
+    qx::SeedNumberedStrings(kMessages, 9);
+    qx::ReleaseLanguageTable();
+
+    std::vector<std::string> expected;
+    for (const auto& f : files)
+        if (!f.removed) expected.push_back(f.name);
+    std::vector<std::string> left = otherFiles();
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(loadRows(tableFile()).size(), 10u);
 }
 
 TEST(TableFile, ANameEndingInXmlHoldsTheXmlPacket) {
