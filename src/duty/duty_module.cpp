@@ -7,11 +7,11 @@
 namespace qx {
 
 #ifdef _WIN32
-void platformComInitialize();    // com_win.cpp
+bool platformComInitialize();    // com_win.cpp
 void platformComUninitialize();
 #else
 // No COM outside Windows; the ODBC driver manager needs none.
-static void platformComInitialize() {}
+static bool platformComInitialize() { return false; }
 static void platformComUninitialize() {}
 #endif
 
@@ -20,7 +20,33 @@ ComCalls& comCalls() {
     return calls;
 }
 
+DutyModuleFactory& dutyModuleFactory() {
+    static DutyModuleFactory factory = [] { return std::make_unique<TdmDuty>(); };
+    return factory;
+}
+
 std::unique_ptr<TdmDuty> dmDuty;
+
+namespace {
+
+// COM on the calling thread for as long as the module lives: uninitialised
+// when this goes, exactly when the initialisation counted.
+class ComApartment {
+public:
+    ComApartment() : owed_(comCalls().initialize()) {}
+    ~ComApartment() {
+        if (owed_) comCalls().uninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool owed_;
+};
+
+std::unique_ptr<ComApartment> moduleApartment;
+
+}  // namespace
 
 std::string buildConnectionString(std::string_view dataSource) {
     std::string text = kConnectionStringTemplate;
@@ -96,8 +122,9 @@ void OpenDutyModule() {
     if (dmDuty) {
         return;
     }
-    comCalls().initialize();
-    dmDuty = std::make_unique<TdmDuty>();
+    auto apartment = std::make_unique<ComApartment>();
+    dmDuty = dutyModuleFactory()();
+    moduleApartment = std::move(apartment);
 }
 
 void CloseDutyModule() {
@@ -105,7 +132,7 @@ void CloseDutyModule() {
         return;
     }
     dmDuty.reset();
-    comCalls().uninitialize();
+    moduleApartment.reset();
 }
 
 }  // namespace qx

@@ -61,18 +61,26 @@ private:
 extern std::unique_ptr<TdmDuty> dmDuty;
 
 // Makes sure the module exists; the first call initialises COM for the
-// calling thread (single-threaded apartment).
+// calling thread (single-threaded apartment), then creates the module. When
+// the creation fails, COM is left as it was.
 void OpenDutyModule();
-// Frees the module if there is one, then uninitialises COM. Without a module
-// it does nothing at all.
+// Frees the module if there is one, then undoes the initialisation of COM if
+// it counted: a thread that was in the multithreaded apartment keeps it.
+// Without a module it does nothing at all.
 void CloseDutyModule();
 
 // How the module reaches COM. Tests replace these to watch the calls; on
-// Windows they default to CoInitialize/CoUninitialize, elsewhere to nothing.
+// Windows they are CoInitialize (true for S_OK and S_FALSE, which each want
+// their CoUninitialize; false for a failure such as RPC_E_CHANGED_MODE) and
+// CoUninitialize, elsewhere nothing.
 struct ComCalls {
-    void (*initialize)();
+    bool (*initialize)();
     void (*uninitialize)();
 };
 ComCalls& comCalls();
+
+// How OpenDutyModule creates the module; tests make it fail.
+using DutyModuleFactory = std::unique_ptr<TdmDuty> (*)();
+DutyModuleFactory& dutyModuleFactory();
 
 }  // namespace qx

@@ -37,6 +37,8 @@ struct LanguageTableObject {
     bool open = false;
     std::array<bool, kColumnCount> hasColumn{};
     std::vector<Row> rows;
+    // The rows this run appended (positions in `rows`), not yet saved.
+    std::vector<std::uint32_t> added;
     // Exact-match index on ID: row numbers sorted by ID in byte order. With
     // duplicate IDs (only in a hand-edited file) the first row wins.
     std::vector<std::uint32_t> index;
@@ -59,6 +61,7 @@ struct LanguageTableObject {
         std::iota(index.begin(), index.end(), 0u);
         std::stable_sort(index.begin(), index.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+        added.clear();
         open = true;
     }
 
@@ -71,6 +74,7 @@ struct LanguageTableObject {
     void clear() {
         open = false;
         rows.clear();
+        added.clear();
         index.clear();
     }
 
@@ -99,6 +103,7 @@ struct LanguageTableObject {
         const auto at = lowerBound(row[kID]) - index.begin();
         rows.push_back(std::move(row));
         index.insert(index.begin() + at, static_cast<std::uint32_t>(rows.size() - 1));
+        added.push_back(static_cast<std::uint32_t>(rows.size() - 1));
     }
 
     // Rows in index order, as a translator expects to find them in the file.
@@ -140,6 +145,25 @@ bool setAsideIfUnchanged(const LanguageTableObject::Unreadable& found) {
     } catch (const files::FileError&) {
         return false;
     }
+}
+
+// The rows to save over the file as it is now: every row it holds now, as it
+// holds it (another process may have imported translations or added rows
+// since this run read it), and the rows this run appended whose keys it
+// still lacks; in key order, as the table keeps them.
+std::vector<Row> mergedWithFile(const LanguageTableObject& table, std::vector<Row> fileRows) {
+    std::vector<std::string> keys;
+    keys.reserve(fileRows.size());
+    for (const Row& row : fileRows) keys.emplace_back(storedView(row[kID]));
+    std::sort(keys.begin(), keys.end());
+    std::vector<Row> merged = std::move(fileRows);
+    for (std::uint32_t i : table.added) {
+        const Row& row = table.rows[i];
+        if (!std::binary_search(keys.begin(), keys.end(), row[kID])) merged.push_back(row);
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const Row& a, const Row& b) { return storedView(a[kID]) < storedView(b[kID]); });
+    return merged;
 }
 
 }  // namespace
@@ -219,11 +243,27 @@ void SaveLanguageTable() {
             // The rows of this call are dropped rather than written over a
             // file that may hold another process's table; the next call
             // collects them again.
+            gTable->added.clear();
             gModified = false;
             return;
         }
     }
-    tablefile::save(path, gTable->rowsInKeyOrder());
+    // The file as it is now. One that is busy is tried again for a while, as
+    // at the open; one that cannot be read fails the save, rather than being
+    // written over unseen. Content that is not a table is replaced by this
+    // run's table, as it always was.
+    std::optional<std::vector<Row>> fileRows;
+    if (auto bytes = tablefile::readBytes(path)) {
+        try {
+            fileRows = tablefile::parse(path, *bytes).rows;
+        } catch (const Error&) {
+        }
+    }
+    if (fileRows)
+        tablefile::save(path, mergedWithFile(*gTable, std::move(*fileRows)));
+    else
+        tablefile::save(path, gTable->rowsInKeyOrder());
+    gTable->added.clear();
     gModified = false;
 }
 

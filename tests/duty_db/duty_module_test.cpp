@@ -65,16 +65,46 @@ TEST(DutyModule, QueriesNeedAConnection) {
     }
 }
 
+// Counts the module's COM calls; `counts` tells whether an initialisation
+// counted (S_OK, S_FALSE) or not (RPC_E_CHANGED_MODE).
 struct ComCounter {
     static inline int initialized = 0;
     static inline int uninitialized = 0;
+    static inline bool counts = true;
     qx::ComCalls saved = qx::comCalls();
-    ComCounter() {
+    explicit ComCounter(bool initialisationCounts = true) {
         initialized = uninitialized = 0;
-        qx::comCalls() = {[] { ++initialized; }, [] { ++uninitialized; }};
+        counts = initialisationCounts;
+        qx::comCalls() = {[] {
+                              ++initialized;
+                              return counts;
+                          },
+                          [] { ++uninitialized; }};
     }
     ~ComCounter() { qx::comCalls() = saved; }
 };
+
+// An initialisation that did not count is not undone; one that did is
+// undone also when the module cannot be created.
+TEST(DutyModule, UninitialisesComExactlyWhenItsInitialisationCounted) {
+    {
+        ComCounter com(false);
+        qx::OpenDutyModule();
+        qx::CloseDutyModule();
+        EXPECT_EQ(com.initialized, 1);
+        EXPECT_EQ(com.uninitialized, 0);
+    }
+    ComCounter com;
+    qx::DutyModuleFactory saved = qx::dutyModuleFactory();
+    qx::dutyModuleFactory() = []() -> std::unique_ptr<TdmDuty> { throw DbError("SQLAllocHandle(ENV) failed"); };
+    EXPECT_THROW(qx::OpenDutyModule(), DbError);
+    qx::dutyModuleFactory() = saved;
+    EXPECT_EQ(qx::dmDuty, nullptr);
+    EXPECT_EQ(com.initialized, 1);
+    EXPECT_EQ(com.uninitialized, 1);
+    qx::CloseDutyModule();
+    EXPECT_EQ(com.uninitialized, 1);
+}
 
 TEST(DutyModule, OpenAndCloseAreIdempotentAndPairTheComCalls) {
     ComCounter com;

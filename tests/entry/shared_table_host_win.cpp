@@ -4,11 +4,13 @@
 // shows. Every box the library shows instead is an error: it is read, closed
 // and counted.
 //
-//   shared_table_host.exe ROUNDS STOP_EVENT [DATASOURCE]
+//   shared_table_host.exe ROUNDS STOP_EVENT [DATASOURCE [HOLD_EVENT]]
 //
 // Stops after ROUNDS rounds, or after the first round that began once the
-// named event STOP_EVENT was set. Prints one line a round and a summary;
-// exits 0 when every round showed the duty dialog and nothing else showed.
+// named event STOP_EVENT was set. With HOLD_EVENT, each duty dialog stays
+// open until that event is set, and the event HOLD_EVENT-shown is set once
+// one shows. Prints one line a round and a summary; exits 0 when every round
+// showed the duty dialog and nothing else showed.
 #include <windows.h>
 
 #include "common/owned_handle_win.h"
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,9 @@ struct Round {
     std::vector<std::string> errors;
 };
 Round* current = nullptr;
+// With a hold: closed dialogs wait for `hold`; `shown` tells that one shows.
+HANDLE hold = nullptr;
+HANDLE shown = nullptr;
 
 void look(Round& round) {
     const DWORD self = GetCurrentThreadId();
@@ -76,8 +82,9 @@ void look(Round& round) {
         if (!round.dutyDialog) {
             round.dutyDialog = true;
             round.title = dutyTitle(dialog);
+            if (shown) SetEvent(shown);
         }
-        PostMessageA(dialog, WM_CLOSE, 0, 0);
+        if (!hold || WaitForSingleObject(hold, 0) == WAIT_OBJECT_0) PostMessageA(dialog, WM_CLOSE, 0, 0);
     }
     // The library's message dialog, which shows the errors of a call.
     if (HWND box = test::findShownForm(self, 486, 319)) {
@@ -110,6 +117,17 @@ int main(int argc, char** argv) {
     const int rounds = std::atoi(argv[1]);
     const qx::test::OwnedHandle stop(OpenEventA(SYNCHRONIZE, FALSE, argv[2]));
     const char* dataSource = argc > 3 ? argv[3] : "qxtest";
+    std::optional<qx::test::OwnedHandle> holdEvent, shownEvent;
+    if (argc > 4) {
+        holdEvent.emplace(OpenEventA(SYNCHRONIZE, FALSE, argv[4]));
+        shownEvent.emplace(OpenEventA(EVENT_MODIFY_STATE, FALSE, (std::string(argv[4]) + "-shown").c_str()));
+        if (!*holdEvent || !*shownEvent) {
+            std::printf("cannot open the hold events (error %lu)\n", GetLastError());
+            return 1;
+        }
+        hold = holdEvent->get();
+        shown = shownEvent->get();
+    }
     HMODULE lib = LoadLibraryA("qxempduty.dll");
     if (!lib || !stop) {
         std::printf("cannot load the library or open the stop event (error %lu)\n", GetLastError());

@@ -258,4 +258,50 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
                 static_cast<long long>(ms(ended - begun)));
 }
 
+// A desk's call is open (its dialog shown, its form texts collected) while a
+// translator imports the ten messages' translations; then the dialog is
+// closed. The call's save keeps the import and adds the call's rows.
+TEST_F(SharedTable, AnImportWhileACallIsOpenSurvivesTheCallsSave) {
+    std::vector<Row> initial;
+    for (int i = 0; i < qx::kDutyMessageCount; ++i) initial.push_back({std::to_string(i), qx::DutyMessages[i], "", "", ""});
+    qx::tablefile::save(table().string(), initial);
+    std::string csv = "ID,NewString\r\n";
+    for (const char* key : kNumberedKeys) csv += std::string(key) + "," + translation('a', 1, key) + "\r\n";
+    const fs::path translations = folder_ / "messages.csv";
+    std::ofstream(translations, std::ios::binary) << csv;
+
+    const std::string holdName = "Local\\qx-shared-table-hold-" + std::to_string(GetCurrentProcessId());
+    const OwnedHandle stop(CreateEventA(nullptr, TRUE, FALSE, (holdName + "-stop").c_str()));
+    const OwnedHandle hold(CreateEventA(nullptr, TRUE, FALSE, holdName.c_str()));
+    const OwnedHandle shown(CreateEventA(nullptr, TRUE, FALSE, (holdName + "-shown").c_str()));
+    ASSERT_TRUE(stop && hold && shown);
+    const OwnedHandle host = start(quoted(folder_ / "shared_table_host.exe") + " 1 " + holdName + "-stop qxtest " +
+                                       holdName,
+                                   folder_, folder_ / "host.log");
+    ASSERT_TRUE(host) << "cannot start the host: error " << GetLastError();
+    const bool dialogShown = WaitForSingleObject(shown.get(), 60000) == WAIT_OBJECT_0;
+    int importCode = -2;
+    if (dialogShown) {
+        const OwnedHandle tool = start(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " +
+                                           quoted(translations),
+                                       folder_, folder_ / "import.log");
+        importCode = tool ? finish(tool, 60000) : -2;
+    }
+    SetEvent(hold.get());
+    const int hostCode = finish(host, 60000);
+
+    ASSERT_TRUE(dialogShown) << bytesOf(folder_ / "host.log");
+    EXPECT_EQ(importCode, 0) << bytesOf(folder_ / "import.log");
+    EXPECT_EQ(hostCode, 0) << bytesOf(folder_ / "host.log");
+    auto saved = qx::tablefile::load(table().string());
+    ASSERT_TRUE(saved);
+    std::map<std::string, Row> rows;
+    for (const auto& r : saved->rows) rows.emplace(r[0], r);
+    std::map<std::string, Row> expected;
+    for (int i = 0; i < qx::kDutyMessageCount; ++i)
+        expected[kNumberedKeys[i]] = {kNumberedKeys[i], qx::DutyMessages[i], translation('a', 1, kNumberedKeys[i])};
+    for (const auto& [key, text] : kFormTexts) expected[key] = {key, text};
+    EXPECT_EQ(rows, expected);
+}
+
 }  // namespace

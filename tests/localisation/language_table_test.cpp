@@ -599,6 +599,96 @@ TEST_F(SharedTableFile, AnotherProcessSavingAtTheSameMomentDoesNotBreakTheSave) 
     EXPECT_EQ(otherFiles(), std::vector<std::string>{});
 }
 
+// Between this run's open and its save another process changes the file (a
+// translator's import, another desk's call). The save keeps what the file
+// holds then and adds only this run's new keys that it still lacks.
+TEST_F(SharedTableFile, ASaveKeepsWhatAnotherProcessWroteMeanwhileAndAddsItsOwnNewRows) {
+    std::vector<Row> untranslated;
+    for (int i = 0; i < 10; ++i) untranslated.push_back({std::to_string(i), kMessages[i], "", "", ""});
+    std::vector<Row> imported = untranslated;
+    for (auto& row : imported) row[2] = "english " + row[0];
+    const Row ours = {"tfform.caption", "Form", "", "", ""};
+    const Row theirs = {"tfother.caption", "Other", "", "", ""};
+    auto sorted = [](std::vector<Row> rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::vector<Row> expected;
+    } cases[] = {
+        {"a translator's import", [&] { qx::tablefile::save(tableFile().string(), imported); },
+         sorted([&] {
+             auto rows = imported;
+             rows.push_back(ours);
+             return rows;
+         }())},
+        {"another call added a row, and the same one as this run with a translation",
+         [&] {
+             auto rows = untranslated;
+             rows.push_back(theirs);
+             rows.push_back({"tfform.caption", "Form", "Formular", "", ""});
+             qx::tablefile::save(tableFile().string(), rows);
+         },
+         sorted([&] {
+             auto rows = untranslated;
+             rows.push_back(theirs);
+             rows.push_back({"tfform.caption", "Form", "Formular", "", ""});
+             return rows;
+         }())},
+        {"the file removed", [&] { fs::remove(tableFile()); }, sorted([&] {
+             auto rows = untranslated;
+             rows.push_back(ours);
+             return rows;
+         }())},
+        {"the file busy at the save for a moment",
+         [&] {
+             qx::tablefile::save(tableFile().string(), imported);
+             failFirst(FileOperation::Read, FileFault::SharingViolation, 3);
+         },
+         sorted([&] {
+             auto rows = imported;
+             rows.push_back(ours);
+             return rows;
+         }())},
+        {"content that is not a table: this run's table, as before", [&] { writeBytes(tableFile(), "garbage"); },
+         sorted([&] {
+             auto rows = untranslated;
+             rows.push_back(ours);
+             return rows;
+         }())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qx::tablefile::save(tableFile().string(), untranslated);
+        qx::OpenLanguageTable();
+        qx::SeedNumberedStrings(kMessages, 9);
+        EXPECT_EQ(qx::TranslateByKey(ours[0], ours[1]), ours[1]);
+        EXPECT_TRUE(qx::LanguageTableModified());
+        c.meanwhile();
+        EXPECT_NO_THROW(qx::ReleaseLanguageTable());
+        qx::files::SetFaultInjectorForTesting({});
+        EXPECT_EQ(loadRows(tableFile()), c.expected);
+        EXPECT_EQ(otherFiles(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(SharedTableFile, AFileThatCannotBeReadAtTheSaveIsNotWrittenOver) {
+    const std::vector<Row> before = {{"0", kMessages[0], "", "", ""}};
+    qx::tablefile::save(tableFile().string(), before);
+    qx::OpenLanguageTable();
+    EXPECT_EQ(qx::TranslateByKey("tfform.caption", "Form"), "Form");
+    failFirst(FileOperation::Read, FileFault::AccessDenied, -1);
+    EXPECT_THROW(qx::SaveLanguageTable(), FileError);
+    qx::files::SetFaultInjectorForTesting({});
+    EXPECT_EQ(loadRows(tableFile()), before);
+    EXPECT_TRUE(qx::LanguageTableModified());
+    // Readable again: the next save merges.
+    qx::ReleaseLanguageTable();
+    EXPECT_EQ(loadRows(tableFile()), (std::vector<Row>{before[0], {"tfform.caption", "Form", "", "", ""}}));
+}
+
 TEST_F(SharedTableFile, AnUnreadableFileIsNotSetAsideOnceAnotherProcessReplacedIt) {
     const std::vector<Row> goodTable = {{"1", "m1", "one", "", ""}};
     struct Case {
