@@ -79,7 +79,7 @@ TEST(ComApartment, TheHostThreadsApartmentIsAsItWasAfterARun) {
             qx::OpenDutyModule();
             qx::CloseDutyModule();
         });
-        EXPECT_EQ(nameOf(after), nameOf(host));
+        EXPECT_STREQ(nameOf(after), nameOf(host));
     }
 }
 
@@ -97,7 +97,7 @@ TEST(ComApartment, AModuleThatCannotBeCreatedLeavesNoApartmentBehind) {
             }
         });
         EXPECT_TRUE(threw);
-        EXPECT_EQ(nameOf(after), nameOf(host));
+        EXPECT_STREQ(nameOf(after), nameOf(host));
     }
     qx::dutyModuleFactory() = saved;
     EXPECT_EQ(qx::dmDuty, nullptr);

@@ -1,6 +1,7 @@
 // A small host: loads the library by ordinal, as the front-office
 // application does, and drives the boxes it shows from a second thread.
 #include <windows.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
@@ -591,6 +592,45 @@ TEST(Host, ALoginTheServerDoesNotAnswerEndsInTheErrorDialogAndTheNextCallStoresA
     exec("delete from OnDuty");
     exec("delete from HotelUser where UserID = '0009'");
     exec("delete from TestClock");
+}
+
+// The host thread's COM apartment, probed and left as it was.
+enum class Apartment { None, SingleThreaded, MultiThreaded };
+const char* nameOf(Apartment a) {
+    return a == Apartment::None ? "none" : a == Apartment::SingleThreaded ? "single-threaded" : "multithreaded";
+}
+Apartment apartmentOfThisThread() {
+    const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (hr == RPC_E_CHANGED_MODE) return Apartment::SingleThreaded;
+    if (SUCCEEDED(hr)) CoUninitialize();
+    return hr == S_FALSE ? Apartment::MultiThreaded : Apartment::None;
+}
+
+// A host thread in each kind of apartment calls the library, whose dialog is
+// closed: afterwards the thread is in the apartment the host made, not in
+// one the library left or took away.
+TEST(Host, ACallLeavesTheHostThreadsComApartmentAsItWas) {
+    Library lib;
+    auto onDuty = lib.byOrdinal<VoidText>(3);
+    ASSERT_NE(onDuty, nullptr);
+    for (Apartment host : {Apartment::None, Apartment::SingleThreaded, Apartment::MultiThreaded}) {
+        SCOPED_TRACE(nameOf(host));
+        bool dialog = false;
+        Apartment after = Apartment::None;
+        std::thread([&] {
+            HRESULT joined = S_OK;
+            if (host == Apartment::SingleThreaded) joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            if (host == Apartment::MultiThreaded) joined = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            auto closer =
+                std::async(std::launch::async, closeDutyDialog, GetCurrentThreadId(), std::chrono::seconds(30));
+            onDuty("qxtest");
+            dialog = closer.get();
+            after = apartmentOfThisThread();
+            if (host != Apartment::None && SUCCEEDED(joined)) CoUninitialize();
+        }).join();
+        EXPECT_TRUE(dialog) << "no duty dialog";
+        EXPECT_STREQ(nameOf(after), nameOf(host));
+    }
 }
 
 }  // namespace
