@@ -92,13 +92,26 @@ unique_image_list createImageList(int width, int height, UINT flags, int initial
     return unique_image_list(ImageList_Create(width, height, flags, initial, grow));
 }
 
+namespace {
+CreateDibSectionFunction& createDibSection()
+{
+    static CreateDibSectionFunction f = &CreateDIBSection;
+    return f;
+}
+}  // namespace
+
+void setCreateDibSectionFunction(CreateDibSectionFunction f)
+{
+    createDibSection() = f ? f : &CreateDIBSection;
+}
+
 unique_bitmap createBitmapFromPixels(const TfcPixels& pixels)
 {
     if (pixels.empty())
         return {};
     BITMAPINFO bi = topDownInfo(pixels.width, pixels.height, 32);
     void* bits = nullptr;
-    unique_bitmap bmp(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    unique_bitmap bmp(createDibSection()(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bmp || !bits)
         throw Error("Cannot create a glyph image");
     auto* out = static_cast<std::uint32_t*>(bits);

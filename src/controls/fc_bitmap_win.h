@@ -58,7 +58,12 @@ using unique_image_list = unique_handle<HIMAGELIST, ImageListDeleter>;
 unique_image_list createImageList(int width, int height, UINT flags, int initial, int grow);
 
 // A 32-bit top-down DIB section holding the given pixels (0x00BBGGRR).
+// Throws when the platform refuses one (handle exhaustion).
 unique_bitmap createBitmapFromPixels(const TfcPixels& pixels);
+// The platform's CreateDIBSection behind createBitmapFromPixels, replaceable
+// so that tests can make it refuse; nullptr puts the platform's back.
+using CreateDibSectionFunction = HBITMAP(WINAPI*)(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD);
+void setCreateDibSectionFunction(CreateDibSectionFunction f);
 // The pixels of a bitmap, rows from the top, as colour values 0x00BBGGRR.
 TfcPixels pixelsOfBitmap(HBITMAP bitmap);
 

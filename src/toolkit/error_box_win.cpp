@@ -33,15 +33,19 @@ void showErrorBox(const std::string& message) {
     MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
 }
 
+std::string currentExceptionMessage() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
 void showCurrentException() noexcept {
     try {
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            showErrorBox(e.what());
-        } catch (...) {
-            showErrorBox("Unknown error");
-        }
+        showErrorBox(currentExceptionMessage());
     } catch (...) {
         // Showing the box failed (out of memory): nothing more can be done here.
     }

@@ -17,6 +17,9 @@ void showErrorBox(const std::string& message);
 // Shows the exception being handled in the error box. Call only inside a
 // catch block.
 void showCurrentException() noexcept;
+// The message of the exception being handled, as the error box would show
+// it before its full-stop rule. Call only inside a catch block.
+std::string currentExceptionMessage();
 
 // Runs f; an exception it throws is shown in the error box instead of
 // propagating. For window procedures, timer callbacks and the like.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "toolkit/error_box_win.h"
 #include "toolkit/graphics_win.h"
 
 namespace qx {
@@ -128,7 +129,16 @@ int TForm::showModal() {
             modalResult_ = mrCancel;
             break;
         }
-        if (!preTranslate(msg)) {
+        // Dialog keys click buttons outside any window procedure: an error
+        // they raise is shown here like one raised by a mouse click, and the
+        // key counts as handled.
+        bool handled = true;
+        try {
+            handled = preTranslate(msg);
+        } catch (...) {
+            showCurrentException();
+        }
+        if (!handled) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

@@ -42,6 +42,33 @@ HWND notifyingChild(HWND parent, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+// Messages whose handlers draw. WM_PAINT and WM_NCPAINT come again as long as
+// the window is invalid; the others come with each of those.
+bool isPaintingMessage(UINT msg) {
+    switch (msg) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+    case WM_DRAWITEM:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSCROLLBAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Posted to a window whose painting failed: shows the error outside the paint.
+UINT reportPaintErrorMessage() {
+    static const UINT message = RegisterWindowMessageA("QxReportPaintError");
+    return message;
+}
+
 }  // namespace
 
 HINSTANCE moduleInstance() {
@@ -144,20 +171,62 @@ LRESULT CALLBACK TWindow::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     return self->dispatch(msg, wp, lp);
 }
 
+template <class F>
+void TWindow::runHandler(UINT msg, F&& f) noexcept {
+    try {
+        f();
+        if (msg == failedPaint_) failedPaint_ = 0;
+    } catch (...) {
+        handlerFailed(msg);
+    }
+}
+
+void TWindow::handlerFailed(UINT msg) noexcept {
+    if (!isPaintingMessage(msg)) {
+        showCurrentException();
+        return;
+    }
+    // A paint that failed before it began or ended would be asked for again
+    // at once, for ever.
+    if (msg == WM_PAINT) ValidateRect(hwnd_.get(), nullptr);
+    if (failedPaint_) return;
+    try {
+        pendingError_ = currentExceptionMessage();
+    } catch (...) {
+        pendingError_.clear();
+    }
+    failedPaint_ = msg;
+    PostMessageA(hwnd_.get(), reportPaintErrorMessage(), 0, 0);
+}
+
+void TWindow::reportPaintError() noexcept {
+    std::string message;
+    message.swap(pendingError_);
+    try {
+        showErrorBox(message.empty() ? "Unknown error" : message);
+    } catch (...) {
+        // Out of memory for the box: nothing more can be done here.
+    }
+}
+
 // No exception leaves this function: a handler's error is shown in the error
 // box and the message gets the answer 0, and the window carries on.
 LRESULT TWindow::dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == reportPaintErrorMessage()) {
+        reportPaintError();
+        return 0;
+    }
     if (HWND childHandle = notifyingChild(hwnd_.get(), msg, wp, lp)) {
         TWindow* child = fromHandle(childHandle);
         if (child && child != this) {
             std::optional<LRESULT> answer;
-            runGuarded([&] { answer = child->handleParentNotification(msg, wp, lp); });
+            child->runHandler(msg, [&] { answer = child->handleParentNotification(msg, wp, lp); });
             if (answer) return *answer;
         }
     }
     LRESULT result = 0;
     HWND hwnd = hwnd_.get();
-    runGuarded([&] { result = handleMessage(msg, wp, lp); });
+    runHandler(msg, [&] { result = handleMessage(msg, wp, lp); });
     if (msg == WM_NCDESTROY && hwnd_.get() == hwnd) {
         detach();
         runGuarded([&] { windowDestroyed(); });

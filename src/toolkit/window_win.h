@@ -112,12 +112,24 @@ protected:
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT dispatch(UINT msg, WPARAM wp, LPARAM lp);
+    // Runs the handler of msg; an exception it throws goes to handlerFailed.
+    template <class F>
+    void runHandler(UINT msg, F&& f) noexcept;
+    // A handler threw (call inside the catch block). Errors of ordinary
+    // messages are shown at once. A box opened while painting would paint
+    // what is below it, fail again and open the next box, so an error while
+    // painting is shown once, after the paint, through a posted message, and
+    // not again for this window until the message that failed paints.
+    void handlerFailed(UINT msg) noexcept;
+    void reportPaintError() noexcept;
     void attach(HWND hwnd);
     void detach();
 
     unique_window hwnd_;
     TWindow* parent_ = nullptr;
     WNDPROC classProc_ = nullptr;  // subclassed windows: the class's procedure
+    UINT failedPaint_ = 0;          // the painting message that failed, or 0
+    std::string pendingError_;      // its error, until the posted report shows it
 };
 
 // The module (DLL or executable) that holds this code; window classes are

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <chrono>
 #include <optional>
 #include <thread>
 
 #include "button/button_glyphs_win.h"
+#include "common/error.h"
 #include "toolkit/form_win.h"
 #include "toolkit/graphics_win.h"
 #include "toolkit/gui_helpers_win.h"
@@ -644,6 +647,103 @@ TEST(ShapeButtonMouse, ClickEndsTheModalLoopWithItsResult)
     EXPECT_TRUE(sent);
     EXPECT_EQ(result, 2);
     EXPECT_EQ(d.clicks, 1);
+}
+
+// The platform refusing every bitmap, as under handle exhaustion.
+HBITMAP WINAPI noBitmaps(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD)
+{
+    return nullptr;
+}
+
+// The platform's error boxes of a thread, counted as they appear, each
+// closed once seen.
+struct ErrorBoxes {
+    int seen = 0;
+    std::string firstText;
+    void watch(DWORD thread, int forMs)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(forMs);
+        while (std::chrono::steady_clock::now() < until) {
+            if (HWND box = test::findThreadWindow(thread, "#32770")) {
+                if (++seen == 1)
+                    firstText = test::windowText(GetDlgItem(box, 0xFFFF));
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+                test::waitUntil([&] { return !IsWindow(box); }, 3000);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+};
+
+// The glyph cannot be drawn: the error is reported once, after the paint,
+// however often the button paints, and the dialog carries on.
+TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
+{
+    Dialog d;
+    TestEdit edit{&d.form};
+    d.form.setActiveControl(&edit);
+    setCreateDibSectionFunction(&noBitmaps);
+    const DWORD thread = GetCurrentThreadId();
+    ErrorBoxes boxes;
+    std::string typed;
+    std::thread driver([&] {
+        test::waitUntil([&] { return IsWindowVisible(d.form.handle()) != FALSE; });
+        // Paints come again and again: the box covers the dialog, and the
+        // dialog is invalidated after it.
+        for (int i = 0; i < 5; ++i) {
+            InvalidateRect(d.form.handle(), nullptr, TRUE);
+            InvalidateRect(d.button.handle(), nullptr, TRUE);
+            boxes.watch(thread, 400);
+        }
+        // Still usable: the card box takes keys.
+        if (test::waitUntil([&] { return test::focusOf(thread) == edit.handle(); }))
+            test::sendText("123", test::Typing{4, false},
+                           [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+        test::waitUntil([&] { return test::windowText(edit.handle()) == "123"; });
+        typed = test::windowText(edit.handle());
+        PostMessageA(d.form.handle(), WM_CLOSE, 0, 0);
+    });
+    const int result = d.form.showModal();
+    driver.join();
+    setCreateDibSectionFunction(nullptr);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(boxes.seen, 1);
+    EXPECT_EQ(boxes.firstText, "Cannot create a glyph image.");
+    EXPECT_EQ(typed, "123");
+}
+
+// Enter clicks the default button through the modal loop's dialog keys; a
+// click that fails there is shown like one through the mouse, and the loop
+// goes on.
+TEST(ShapeButtonErrors, AKeyboardClickThatFailsIsShownAndTheLoopGoesOn)
+{
+    LiveDialog d;
+    d.button.setDefault(true);
+    d.button.setModalResult(0);
+    d.button.onClick = [&] {
+        ++d.clicks;
+        throw Error("The click failed");
+    };
+    ShowWindow(d.form.handle(), SW_HIDE);  // shown again by the modal loop
+    const DWORD thread = GetCurrentThreadId();
+    test::ErrorBoxSeen seen;
+    bool stillOpen = false;
+    std::thread driver([&] {
+        if (test::waitUntil([&] { return test::focusOf(thread) == d.edit.handle(); })) {
+            sendKey(VK_RETURN);
+            seen = test::closeErrorBox(thread);
+            test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); });
+            stillOpen = IsWindowVisible(d.form.handle()) != FALSE;
+        }
+        PostMessageA(d.form.handle(), WM_CLOSE, 0, 0);
+    });
+    int result = 0;
+    EXPECT_NO_THROW(result = d.form.showModal());
+    driver.join();
+    EXPECT_EQ(d.clicks, 1);
+    EXPECT_EQ(seen.text, "The click failed.");
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, 2) << "ended by the close request";
 }
 
 }  // namespace
