@@ -106,7 +106,10 @@ std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 class SharedTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("qx-shared-table-" + std::to_string(GetCurrentProcessId()));
+        // A folder per test: a host process of the test before may still be
+        // closing its files while the platform ends it.
+        folder_ = fs::temp_directory_path() / ("qx-shared-table-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         for (const char* file : {"qxempduty.dll", "shared_table_host.exe"})
@@ -115,7 +118,11 @@ protected:
     void TearDown() override {
         if (!HasFailure()) {
             std::error_code ec;
-            fs::remove_all(folder_, ec);
+            for (int attempt = 0; attempt < 50; ++attempt) {
+                fs::remove_all(folder_, ec);
+                if (!ec) break;
+                Sleep(100);
+            }
         } else {
             std::printf("files left in %s\n", folder_.string().c_str());
         }
