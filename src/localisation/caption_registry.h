@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/property_model.h"
+#include "toolkit/property_model.h"
 
 namespace qx {
 

@@ -13,7 +13,7 @@
 // itself, maps Caption/SetCaption/SetFontName onto the window, and in its
 // creation hook calls TranslateOnCreate with a report that shows the error in
 // the standard error box, before running the inherited hook. Its controls
-// expose their texts through the property model (property_model.h).
+// expose their texts through the property model (toolkit/property_model.h).
 #pragma once
 
 #include <exception>
@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "localisation/language_table.h"
-#include "localisation/property_model.h"
+#include "toolkit/property_model.h"
 
 namespace qx {
 

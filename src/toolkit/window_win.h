@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "localisation/property_model.h"
 #include "toolkit/colour.h"
 #include "toolkit/font.h"
 #include "toolkit/geometry.h"
 #include "toolkit/handles_win.h"
+#include "toolkit/property_model.h"
 
 namespace qx {
 

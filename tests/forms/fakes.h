@@ -12,7 +12,7 @@
 
 #include "common/ansi_text.h"
 #include "localisation/form_translation.h"
-#include "localisation/property_model.h"
+#include "toolkit/property_model.h"
 
 namespace qxtest {
 

@@ -1,7 +1,7 @@
 // Line splitting of string lists, property names and component ownership.
 #include <gtest/gtest.h>
 
-#include "localisation/property_model.h"
+#include "toolkit/property_model.h"
 
 namespace {
 

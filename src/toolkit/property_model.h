@@ -1,4 +1,6 @@
-// The property model: how the form translation sees the toolkit's objects.
+// The property model, the toolkit's reflection: how an object tells its class
+// and exposes its named properties. The form translation sees the toolkit's
+// objects through it and nothing else.
 //
 // The translation needs nothing of a control but its class, its name and its
 // published properties, so every object it walks is a TPersistent:

@@ -1,4 +1,4 @@
-#include "localisation/property_model.h"
+#include "toolkit/property_model.h"
 
 #include <algorithm>
 
