@@ -5,12 +5,14 @@
 #   build/win32   the product, qxempduty.dll (i686)
 # Usage: tools/build.sh [native|win64|win32 ...]   (default: all three)
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+root=$qx_root
 trees=("$@")
-build=${QX_BUILD_ROOT:-$root/build}
+build=$qx_build
 # Each checkout gets its own PostgreSQL ports (one per tree), so that test runs of two
 # checkouts on one machine do not meet; QX_PGPORT_BASE overrides.
-base=${QX_PGPORT_BASE:-$((55000 + ($(printf '%s' "$root" | cksum | cut -d' ' -f1) % 400) * 4))}
+base=$(qx_test_port_base)
 [ ${#trees[@]} -gt 0 ] || trees=(native win64 win32)
 
 # The Windows test trees are optimised as the release is, without debug
@@ -26,6 +28,6 @@ for t in "${trees[@]}"; do
   *) echo "build.sh: unknown tree $t" >&2; exit 2 ;;
   esac
   echo "== build $t"
-  cmake -S "$root" -B "$build/$t" -G Ninja "${args[@]}" >/dev/null
-  cmake --build "$build/$t" -j "$(nproc)"
+  qx_configure "$root" "$build/$t" "${args[@]}"
+  qx_build_tree "$build/$t"
 done

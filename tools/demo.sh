@@ -15,8 +15,10 @@
 # Everything is private to build/demo: its own PostgreSQL cluster, Wine prefix
 # and (scripted) display; it is all stopped again when the demo ends.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${QX_BUILD_ROOT:-$root/build}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+root=$qx_root
+build=$qx_build
 demo=$build/demo
 
 scripted=0
@@ -25,11 +27,11 @@ case ${1:-} in
 "") ;;
 *) echo "usage: tools/demo.sh [--scripted]" >&2; exit 2 ;;
 esac
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then scripted=1; fi
+qx_display_answers || scripted=1
 
 # A port of this checkout's own, the next free one if another program has it.
-port=${QX_DEMO_PGPORT:-$((55000 + ($(printf '%s' "$root" | cksum | cut -d' ' -f1) % 400) * 2 + 900))}
-while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
+port=$(qx_demo_port)
+while qx_port_in_use "$port"; do port=$((port + 1)); done
 
 "$root/tools/setup.sh"
 "$root/tools/build.sh" win32 >/dev/null
@@ -70,7 +72,7 @@ fi
 
 # --- the scripted session ------------------------------------------------------
 
-DISPLAY=$(sed -n 's/^export DISPLAY=//p' "$demo/wine/env")
+DISPLAY=$(qx_env_display "$demo/wine/env")
 export DISPLAY
 screens=$demo/screens
 rm -rf "$screens"
@@ -81,16 +83,6 @@ fail() {
   [ -n "${win:-}" ] && import -window root "$screens/failure.png" 2>/dev/null &&
     echo "demo: the screen at the failure: $screens/failure.png" >&2
   exit 1
-}
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-within() {
-  local tenths=$1; shift
-  for _ in $(seq 1 "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # The dialog's window (702 x 518, named "Dialog") into $win, its screen
@@ -144,8 +136,8 @@ info_x=89 info_y=185          # inside pInfo: teal for a stored time, red for a 
 open_dialog() {  # on|off, the colour pMain must have
   "$root/tools/wine-run.sh" demo_host.exe "$1" dinoraasa >"$demo/host-$1.log" 2>&1 &
   host_pid=$!
-  within 300 find_dialog || fail "no duty dialog appeared for demo_host $1 (log: $demo/host-$1.log)"
-  within 100 pixel_is $button_x $button_y ff0000 || fail "the dialog never showed its red close button"
+  qx_within 300 find_dialog || fail "no duty dialog appeared for demo_host $1 (log: $demo/host-$1.log)"
+  qx_within 100 pixel_is $button_x $button_y ff0000 || fail "the dialog never showed its red close button"
   pixel_is $main_x $main_y "$2" || fail "pMain is $(pixel $main_x $main_y), not $2, in mode $1"
   echo "demo: $1-duty dialog is window $win at $wx,$wy"
 }
@@ -162,36 +154,43 @@ swipe() {  # card, the colour pInfo must turn to
 
 close_dialog() {
   xdotool mousemove $((wx + close_x)) $((wy + close_y)) click 1
-  within 100 eval '! kill -0 $host_pid 2>/dev/null' || fail "the dialog did not close on its close button"
+  qx_within 100 eval '! kill -0 $host_pid 2>/dev/null' || fail "the dialog did not close on its close button"
   wait "$host_pid" || fail "demo_host failed (log: $1)"
   host_pid=
   grep -q 'call returned' "$1" || fail "the host call did not return normally (log: $1)"
   ! find_dialog || fail "the dialog is still on the screen"
 }
 
+# Card 12345 is employee 0001's.
 rows() { sql -At -c "select count(*) from OnDuty where UserID = '0001' and $1"; }
+on_time() { sql -At -c "select OnTime from OnDuty where UserID = '0001'"; }
+
+# stored_by_swipe on|off COLOUR SHOT1 SHOT2 CONDITION FAILURE: opens the dialog
+# of that mode (pMain in COLOUR) and swipes card 12345, which must show a stored
+# time and leave one row of 0001 meeting CONDITION; screenshots SHOT1 before the
+# swipe and SHOT2 after it.
+stored_by_swipe() {
+  open_dialog "$1" "$2"
+  shot "$3"
+  swipe 12345 008080
+  [ "$(rows "$5")" = 1 ] || fail "$6"
+  shot "$4"
+}
 
 echo "demo: --- clock-in"
-open_dialog on 0000ff
-shot 1-clock-in-open
-swipe 12345 008080
-[ "$(rows 'OnTime is not null and OffTime is null')" = 1 ] || fail "no clock-in row stored for 0001"
-shot 2-clock-in-stored
+stored_by_swipe on 0000ff 1-clock-in-open 2-clock-in-stored \
+  'OnTime is not null and OffTime is null' "no clock-in row stored for 0001"
 echo "demo: --- the same card again"
-on_time=$(sql -At -c "select OnTime from OnDuty where UserID = '0001'")
+first_on_time=$(on_time)
 swipe 12345 ff0000
 [ "$(rows 'true')" = 1 ] || fail "the duplicate clock-in added a row"
-[ "$(sql -At -c "select OnTime from OnDuty where UserID = '0001'")" = "$on_time" ] ||
-  fail "the duplicate clock-in changed the stored time"
+[ "$(on_time)" = "$first_on_time" ] || fail "the duplicate clock-in changed the stored time"
 shot 3-clock-in-duplicate
 close_dialog "$demo/host-on.log"
 
 echo "demo: --- clock-out"
-open_dialog off 008000
-shot 4-clock-out-open
-swipe 12345 008080
-[ "$(rows 'OnTime is not null and OffTime is not null')" = 1 ] || fail "no clock-out time stored for 0001"
-shot 5-clock-out-stored
+stored_by_swipe off 008000 4-clock-out-open 5-clock-out-stored \
+  'OnTime is not null and OffTime is not null' "no clock-out time stored for 0001"
 close_dialog "$demo/host-off.log"
 
 echo "demo: OnDuty now holds:"

@@ -1,24 +1,23 @@
 #!/usr/bin/env bash
 # Builds the packet-reader fuzzer with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) under build/fuzz and runs it for the given
-# number of seconds (default 60). Exits non-zero when it finds a crash, a
-# hang or a sanitizer report.
+# UndefinedBehaviorSanitizer) in a CMake tree of its own, build/fuzz, from the
+# library's targets, and runs it for the given number of seconds (default 60).
+# Exits non-zero when it finds a crash, a hang or a sanitizer report.
 # Usage: tools/fuzz.sh [seconds]
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 seconds=${1:-60}
-out=${QX_BUILD_ROOT:-$root/build}/fuzz
+out=$qx_build/fuzz
 mkdir -p "$out/corpus" "$out/seeds" "$out/artifacts"
 
-src=("$root/src/localisation/datapacket_binary.cpp" "$root/src/localisation/datapacket_xml.cpp"
-     "$root/src/localisation/code_page_posix.cpp" "$root/src/common/ansi_text.cpp"
-     "$root/src/common/text_codec_posix.cpp")
-flags=(-std=c++20 -g -O1 -I"$root/src" -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# C++20, -g -O1, frame pointers, and a sanitizer report ends the run
+# (QX_SANITIZE); QX_FUZZ adds the fuzzer's coverage to every object.
 echo "== build fuzz"
-clang++ "${flags[@]}" -fsanitize=address,undefined "${src[@]}" \
-  "$root/tests/localisation/fuzz/make_seeds.cpp" -o "$out/make_seeds"
-clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined "${src[@]}" \
-  "$root/tests/localisation/fuzz/packet_fuzzer.cpp" -o "$out/packet_fuzzer"
+qx_configure "$qx_root" "$out" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DQX_FUZZ=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=OFF
+qx_build_tree "$out" --target packet_fuzzer make_seeds
 "$out/make_seeds" "$out/seeds"
 
 echo "== fuzz packet readers for ${seconds}s"

@@ -14,8 +14,10 @@
 # Reproducible: the same commit gives the same bytes wherever it is built.
 # SOURCE_DATE_EPOCH (default: the commit's date) fixes the times in the zips.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${QX_BUILD_ROOT:-$root/build}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+root=$qx_root
+build=$qx_build
 
 twice=0
 case ${1:-} in
@@ -37,9 +39,9 @@ shipped=(qxempduty.dll qxtable.exe qxcheck.exe qxempduty-site-guide.txt)
 package() {
   local src=$1 out=$2 dist=$3 stage f
   echo "== release build of $src in $out"
-  cmake -S "$src" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-i686-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DQX_RELEASE=ON -DQX_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$out" -j "$(nproc)" --target qxempduty qxtable qxcheck
+  qx_configure "$src" "$out" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-i686-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DQX_RELEASE=ON -DQX_BUILD_TESTS=OFF
+  qx_build_tree "$out" --target qxempduty qxtable qxcheck
 
   stage=$out/stage
   rm -rf "$stage"

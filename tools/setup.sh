@@ -2,6 +2,8 @@
 # Installs every Debian package the build, the tests and the demo need.
 # Idempotent: packages already present are not fetched again.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
@@ -32,4 +34,4 @@ echo "setup: all packages present"
 
 # The 32-bit build runs under a Wine that Debian 12 does not have: a Debian
 # unstable root, built once into a cache folder and reused.
-"$(dirname "${BASH_SOURCE[0]}")/wow64.sh" build
+"$qx_tools/wow64.sh" build

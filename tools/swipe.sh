@@ -8,13 +8,13 @@
 #
 # The display is the demo's (build/demo/wine/env) unless DISPLAY is set.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 frame=1
 if [ "${1:-}" = --raw ]; then frame=0; shift; fi
 card=${1:?usage: swipe.sh [--raw] CARDNUMBER}
 if [ -z "${DISPLAY:-}" ]; then
-  env_file=${QX_WINE_DIR:-${QX_BUILD_ROOT:-$root/build}/demo/wine}/env
-  DISPLAY=$(sed -n 's/^export DISPLAY=//p' "$env_file")
+  DISPLAY=$(qx_env_display "${QX_WINE_DIR:-$qx_build/demo/wine}/env")
   export DISPLAY
 fi
 text=$card

@@ -23,7 +23,8 @@ set -euo pipefail
 
 cmd=${1:?usage: testdb.sh start|stop|halt|resume|psql DIR ...}
 dir=${2:?DIR missing}
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 
 as_pg() {
@@ -32,6 +33,16 @@ as_pg() {
 
 pgctl() {
   as_pg "$pgbin/pg_ctl" -D "$(cat "$dir/datadir")" -l "$dir/server.log" "$@"
+}
+
+# Starts the server of DIR on its port and waits until it takes connections.
+start_server() {
+  pgctl -w -o "$(qx_pg_options "$(cat "$dir/port")")" start >/dev/null
+}
+
+# A file of the caller's that the server must write to: root hands it to postgres.
+give_to_pg() {
+  if [ "$(id -u)" = 0 ]; then chown postgres: "$@"; fi
 }
 
 postmaster_pid() {
@@ -49,33 +60,19 @@ start)
   "$0" stop "$dir" >/dev/null 2>&1 || true
   mkdir -p "$dir"
   data=$(mktemp -d /tmp/qx-pgdata.XXXXXX)
-  [ "$(id -u)" = 0 ] && chown postgres: "$data"
+  give_to_pg "$data"
   echo "$data" >"$dir/datadir"
   echo "$port" >"$dir/port"
   : >"$dir/server.log"
-  [ "$(id -u)" = 0 ] && chown postgres: "$dir/server.log"
+  give_to_pg "$dir/server.log"
   as_pg "$pgbin/initdb" -D "$data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null
-  pgctl -w -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories='' -c fsync=off -c log_statement=all -c log_line_prefix='%m [%p] '" start >/dev/null
+  start_server
   "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres -d postgres \
     -c "create role dba login superuser password 'KRe7tmqB'" \
     -c "create database hotel owner dba"
-  psql_hotel -f "$here/../tests/db/schema.sql"
+  psql_hotel -f "$qx_root/tests/db/schema.sql"
   for f in "$@"; do psql_hotel -f "$f"; done
-  cat >"$dir/odbc.ini" <<INI
-[dinoraasa]
-Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so
-Servername=127.0.0.1
-Port=$port
-Database=hotel
-ConnSettings=set client_encoding to GBK
-
-[qxtest]
-Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so
-Servername=127.0.0.1
-Port=$port
-Database=hotel
-ConnSettings=set client_encoding to GBK
-INI
+  qx_odbc_ini "$port" >"$dir/odbc.ini"
   # The request server keeps none of the caller's descriptors: a test
   # runner waits for its pipes to close.
   nohup "$0" serve "$dir" </dev/null >/dev/null 2>&1 &
@@ -99,10 +96,7 @@ serve)
   done
   ;;
 stop)
-  if [ -f "$dir/serve.pid" ]; then
-    kill "$(cat "$dir/serve.pid")" 2>/dev/null || true
-    rm -f "$dir/serve.pid"
-  fi
+  qx_kill_pidfile "$dir/serve.pid"
   if [ -f "$dir/datadir" ]; then
     data=$(cat "$dir/datadir")
     "$0" unpause "$dir" >/dev/null 2>&1 || true
@@ -114,8 +108,7 @@ halt)
   pgctl -m fast -w stop >/dev/null
   ;;
 resume)
-  port=$(cat "$dir/port")
-  pgctl -w -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories='' -c fsync=off -c log_statement=all -c log_line_prefix='%m [%p] '" start >/dev/null
+  start_server
   ;;
 pause)
   kill -STOP "$(postmaster_pid)"

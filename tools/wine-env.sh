@@ -14,7 +14,8 @@
 # and QX_WINE_FLAVOUR (wine64 or wow64).
 set -euo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cmd=${1:?usage: wine-env.sh start|stop [--wow64] DIR [ODBCINI]}
 shift
 flavour=wine64
@@ -23,18 +24,9 @@ dir=${1:?DIR missing}
 
 # Runs a program of the chosen Wine (wine, wineserver) with DIR/env in force.
 wine_tool() {
-  local tool=$1; shift
-  if [ "$QX_WINE_FLAVOUR" = wow64 ]; then
-    case $tool in
-    wine) "$here/wow64.sh" run wine "$@" ;;
-    wineserver) "$here/wow64.sh" run /usr/lib/x86_64-linux-gnu/wine/wineserver "$@" ;;
-    esac
-  else
-    case $tool in
-    wine) /usr/lib/wine/wine64 "$@" ;;
-    wineserver) /usr/lib/wine/wineserver64 "$@" ;;
-    esac
-  fi
+  qx_wine_command "$QX_WINE_FLAVOUR" "$1"
+  shift
+  "${qx_command[@]}" "$@"
 }
 
 case $cmd in
@@ -49,16 +41,9 @@ start)
   # A display nobody else uses, unless QX_DISPLAY names one to show the
   # windows on (the demo on a desktop).
   display=${QX_DISPLAY:-}; display=${display#:}
-  for n in $([ -z "$display" ] && seq 91 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-  done
-  [ -n "$display" ] || { echo "wine-env: no free X display" >&2; exit 1; }
-
-  if [ -z "${QX_DISPLAY:-}" ]; then
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-    echo $! >"$dir/xvfb.pid"
-    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-    [ -e "/tmp/.X11-unix/X$display" ] || { echo "wine-env: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
+  if [ -z "$display" ]; then
+    display=$(qx_free_display) || { echo "wine-env: no free X display" >&2; exit 1; }
+    qx_start_xvfb "$display" "$dir" || { echo "wine-env: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
   fi
 
   cat >"$dir/env" <<ENV
@@ -71,18 +56,14 @@ export LC_ALL=zh_CN.UTF-8
 export DISPLAY=:$display
 ENV
   if [ $flavour = wow64 ]; then
-    "$here/wow64.sh" path >/dev/null
+    "$qx_tools/wow64.sh" path >/dev/null
     # The 32-bit side of this Wine's odbc32 needs a repaired SQLAllocHandle
     # (see the shim's source); the root runs the same unixODBC soname.
-    cc -shared -fPIC -O2 -o "$dir/odbc_alloc_shim.so" "$here/../tests/odbc/odbc_alloc_shim.c" \
+    cc -shared -fPIC -O2 -o "$dir/odbc_alloc_shim.so" "$qx_root/tests/odbc/odbc_alloc_shim.c" \
       -Wl,--no-as-needed -lodbc -ldl
-    cat >>"$dir/env" <<ENV
-export WINESERVER=/usr/lib/x86_64-linux-gnu/wine/wineserver
-export LIB_ODBC_DRIVER_MANAGER='$dir/odbc_alloc_shim.so'
-ENV
-  else
-    echo "export WINESERVER=/usr/lib/wine/wineserver64" >>"$dir/env"
+    echo "export LIB_ODBC_DRIVER_MANAGER='$dir/odbc_alloc_shim.so'" >>"$dir/env"
   fi
+  echo "export WINESERVER=$(qx_wineserver_path $flavour)" >>"$dir/env"
   [ -n "$odbcini" ] && echo "export ODBCINI='$odbcini'" >>"$dir/env"
   # shellcheck disable=SC1091
   . "$dir/env"
@@ -112,10 +93,7 @@ stop)
     # shellcheck disable=SC1091
     (. "$dir/env" && wine_tool wineserver -k >/dev/null 2>&1) || true
   fi
-  if [ -f "$dir/xvfb.pid" ]; then
-    kill "$(cat "$dir/xvfb.pid")" >/dev/null 2>&1 || true
-    rm -f "$dir/xvfb.pid"
-  fi
+  qx_kill_pidfile "$dir/xvfb.pid"
   ;;
 *)
   echo "wine-env.sh: unknown command $cmd" >&2

@@ -17,8 +17,9 @@
 # QX_CACHE_DIR names the cache folder (default /var/cache/qxempduty).
 set -euo pipefail
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-checkout=$(cd "$here/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+checkout=$qx_root
 cache=${QX_CACHE_DIR:-/var/cache/qxempduty}
 suite=sid
 packages=(wine wine64 libwine unixodbc odbc-postgresql fonts-wqy-zenhei locales)

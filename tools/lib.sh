@@ -1,0 +1,151 @@
+# shellcheck shell=bash disable=SC2034
+# Helpers shared by the scripts under tools/; sourced, never run:
+#   . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# It defines functions and the qx_* variables below and changes nothing else.
+#
+#   qx_tools   this folder
+#   qx_root    the checkout (this folder's parent, as `cd .. && pwd` spells it)
+#   qx_build   the build folders' parent: $QX_BUILD_ROOT, else build/ of the checkout
+
+qx_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+qx_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+qx_build=${QX_BUILD_ROOT:-$qx_root/build}
+
+# --- waiting and processes ------------------------------------------------------
+
+# qx_within TENTHS COMMAND...: runs the command every tenth of a second until it
+# succeeds, at most TENTHS times; fails when it never did.
+qx_within() {
+  local tenths=$1; shift
+  for _ in $(seq 1 "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# qx_kill_pidfile FILE: ends the process whose pid FILE holds, if any, and
+# removes FILE.
+qx_kill_pidfile() {
+  if [ -f "$1" ]; then
+    kill "$(cat "$1")" >/dev/null 2>&1 || true
+    rm -f "$1"
+  fi
+}
+
+# --- builds ------------------------------------------------------------------------
+
+# qx_configure SOURCE TREE CMAKE-ARGS...: configures a Ninja build tree quietly.
+qx_configure() {
+  local src=$1 tree=$2; shift 2
+  cmake -S "$src" -B "$tree" -G Ninja "$@" >/dev/null
+}
+
+# qx_build_tree TREE BUILD-ARGS...: builds it on every core.
+qx_build_tree() {
+  local tree=$1; shift
+  cmake --build "$tree" -j "$(nproc)" "$@"
+}
+
+# --- PostgreSQL ports ------------------------------------------------------------------
+
+# A number from 0 to 399 of this checkout, from the checksum of its path: the
+# ports below differ between checkouts, so that the test runs and demos of two
+# checkouts on one machine do not meet.
+qx_checkout_slot() {
+  echo $(($(printf '%s' "$qx_root" | cksum | cut -d' ' -f1) % 400))
+}
+
+# The test clusters' ports are this base plus 1 (native), 2 (win64) and 3 (win32);
+# QX_PGPORT_BASE overrides it.
+qx_test_port_base() {
+  echo "${QX_PGPORT_BASE:-$((55000 + $(qx_checkout_slot) * 4))}"
+}
+
+# The first port the demo's cluster tries; QX_DEMO_PGPORT overrides it.
+qx_demo_port() {
+  echo "${QX_DEMO_PGPORT:-$((55000 + $(qx_checkout_slot) * 2 + 900))}"
+}
+
+# Whether something listens on 127.0.0.1:PORT.
+qx_port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# --- the private PostgreSQL cluster ------------------------------------------------------
+
+# The server options of a private cluster on 127.0.0.1:PORT (pg_ctl -o): TCP on
+# the loopback only, no Unix socket, no fsync, every statement in the log.
+qx_pg_options() {
+  echo "-p $1 -c listen_addresses=127.0.0.1 -c unix_socket_directories='' -c fsync=off -c log_statement=all -c log_line_prefix='%m [%p] '"
+}
+
+# The PostgreSQL driver of unixODBC; the WoW64 root has it at the same path.
+qx_psqlodbc_driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so
+
+# The odbc.ini text of the data sources of a cluster on 127.0.0.1:PORT, database
+# hotel: the library's default name (dinoraasa) and the tests' own (qxtest), each
+# with its connection in GBK, as the host's database has it.
+qx_odbc_ini() {
+  local port=$1 dsn sep=
+  for dsn in dinoraasa qxtest; do
+    printf '%s[%s]\nDriver=%s\nServername=127.0.0.1\nPort=%s\nDatabase=hotel\nConnSettings=set client_encoding to GBK\n' \
+      "$sep" "$dsn" "$qx_psqlodbc_driver" "$port"
+    sep=$'\n'
+  done
+}
+
+# --- X displays ------------------------------------------------------------------------------
+
+# Whether DISPLAY names a display that answers.
+qx_display_answers() {
+  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+# The number of an X display nobody uses (neither its socket nor its lock file
+# exists), from :91 to :140; fails when all are taken.
+qx_free_display() {
+  local n
+  for n in $(seq 91 140); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then echo "$n"; return 0; fi
+  done
+  return 1
+}
+
+# qx_start_xvfb N DIR: starts Xvfb on display :N (1024x768, no TCP), its output in
+# DIR/xvfb.log and its pid in DIR/xvfb.pid, and waits up to 5 s for its socket.
+qx_start_xvfb() {
+  local n=$1 dir=$2
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+  qx_within 50 test -e "/tmp/.X11-unix/X$n"
+}
+
+# qx_env_display ENVFILE: the DISPLAY that a wine-env.sh folder's env file sets.
+qx_env_display() {
+  sed -n 's/^export DISPLAY=//p' "$1"
+}
+
+# --- the two Wines ------------------------------------------------------------------------------
+
+# The wineserver of a Wine flavour as its own Wine sees it: the machine's wine64,
+# or (wow64) the one inside the WoW64 root.
+qx_wineserver_path() {
+  case $1 in
+  wow64) echo /usr/lib/x86_64-linux-gnu/wine/wineserver ;;
+  *) echo /usr/lib/wine/wineserver64 ;;
+  esac
+}
+
+# qx_wine_command FLAVOUR TOOL: the command (in the array qx_command) that runs
+# TOOL (wine or wineserver) of that Wine: the machine's wine64, or the WoW64
+# root's through tools/wow64.sh.
+qx_wine_command() {
+  case $1/$2 in
+  wow64/wine) qx_command=("$qx_tools/wow64.sh" run wine) ;;
+  wow64/wineserver) qx_command=("$qx_tools/wow64.sh" run "$(qx_wineserver_path wow64)") ;;
+  */wine) qx_command=(/usr/lib/wine/wine64) ;;
+  */wineserver) qx_command=("$(qx_wineserver_path wine64)") ;;
+  *) echo "lib.sh: no Wine tool $2" >&2; return 2 ;;
+  esac
+}
