@@ -10,17 +10,18 @@ namespace {
 
 UINT windowsPage(unsigned codePage) { return codePage == kAnsiCodePage ? CP_ACP : codePage; }
 
-// UTF-7 takes no flags at all; every other code page is asked to refuse
-// bytes that are no character.
-DWORD decodeFlags(UINT page) { return page == CP_UTF7 ? 0 : MB_ERR_INVALID_CHARS; }
+// UTF-7 is no code page of 8-bit text (and iconv has none by that number):
+// it counts as unknown, as natively.
+bool usable(UINT page) { return page != CP_UTF7; }
 
 std::optional<std::u16string> decode(std::string_view text, UINT page) {
+    if (!usable(page)) return std::nullopt;
     const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(page, decodeFlags(page), text.data(), length, nullptr, 0);
+    const int size = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
     if (size <= 0) return std::nullopt;
     std::u16string out(static_cast<std::size_t>(size), u'\0');
     auto* wide = reinterpret_cast<wchar_t*>(out.data());
-    if (MultiByteToWideChar(page, decodeFlags(page), text.data(), length, wide, size) != size) return std::nullopt;
+    if (MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text.data(), length, wide, size) != size) return std::nullopt;
     return out;
 }
 
@@ -35,19 +36,22 @@ struct Encoder::State {
 Encoder::Encoder(unsigned codePage) : state_(std::make_unique<State>(State{windowsPage(codePage)})) {}
 Encoder::~Encoder() = default;
 
-bool Encoder::known() const { return state_->page == CP_ACP || IsValidCodePage(state_->page); }
+bool Encoder::known() const {
+    return state_->page == CP_ACP || (usable(state_->page) && IsValidCodePage(state_->page));
+}
 
 std::optional<std::string> Encoder::exact(std::u16string_view text) {
     const UINT page = state_->page;
+    if (!usable(page)) return std::nullopt;
     const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
     const int length = static_cast<int>(text.size());
-    // UTF-8 refuses lone surrogates and has no default character; UTF-7
-    // takes no flags; every other code page is asked for no best-fit
-    // look-alikes and to tell when it put its default character in.
-    const bool utf = page == CP_UTF8 || page == CP_UTF7;
-    const DWORD flags = page == CP_UTF8 ? WC_ERR_INVALID_CHARS : page == CP_UTF7 ? 0 : WC_NO_BEST_FIT_CHARS;
+    // UTF-8 refuses lone surrogates and has no default character; every
+    // other code page is asked for no best-fit look-alikes and to tell when
+    // it put its default character in.
+    const bool utf8 = page == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
-    BOOL* usedDefaultOut = utf ? nullptr : &usedDefault;
+    BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
     const int size = WideCharToMultiByte(page, flags, wide, length, nullptr, 0, nullptr, usedDefaultOut);
     if (size <= 0 || usedDefault) return std::nullopt;
     std::string out(static_cast<std::size_t>(size), '\0');
@@ -56,7 +60,7 @@ std::optional<std::string> Encoder::exact(std::u16string_view text) {
         return std::nullopt;
     // WC_NO_BEST_FIT_CHARS is not honoured by every code page: the way back
     // catches a look-alike that slipped through.
-    if (page != CP_UTF8) {
+    if (!utf8) {
         const std::optional<std::u16string> back = decode(out, page);
         if (!back || *back != text) return std::nullopt;
     }
