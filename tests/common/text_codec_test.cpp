@@ -80,8 +80,8 @@ TEST(TextCodec, MalformedUnicodeIsNoText) {
         std::u16string utf16;
         std::string lossy;
     } wide[] = {
-        {"a lone high surrogate", u"a" + units({0xD800}) + u"b", "a?b"},
-        {"a lone low surrogate at the end", u"a" + units({0xDC00}), "a?"},
+        {"a lone high surrogate", units({u'a', 0xD800, u'b'}), "a?b"},
+        {"a lone low surrogate at the end", units({u'a', 0xDC00}), "a?"},
         {"a pair the wrong way round", units({0xDE00, 0xD83D}), "??"},
     };
     for (unsigned codePage : {qx::kAnsiCodePage, kWestern, kUtf8}) {
