@@ -1,84 +1,118 @@
-#include "common/text_codec.h"
+// The text codec on iconv. Code page 936, and the ANSI code page with it, is
+// iconv's "GBK"; 65001 is "UTF-8"; any other number n is "CPn".
+#include <iconv.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
-#include <iconv.h>
+
+#include "common/text_codec.h"
+#include "common/text_codec_platform.h"
 
 namespace qx {
 
 namespace {
 
+std::string iconvName(unsigned codePage) {
+    if (codePage == kAnsiCodePage || codePage == 936) return "GBK";
+    if (codePage == 65001) return "UTF-8";
+    return "CP" + std::to_string(codePage);
+}
+
 // One conversion descriptor, closed when it goes.
-class Converter {
+class Iconv {
 public:
-    Converter() : cd_(iconv_open("GBK", "UTF-16LE")) {}
-    ~Converter() {
+    Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+    ~Iconv() {
         if (ok()) iconv_close(cd_);
     }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
+
+    // All of `in` converted, from the initial state; nothing at the first
+    // sequence that does not convert or is cut short (error() tells which).
+    // No //TRANSLIT, no //IGNORE: iconv stops there rather than guess.
+    std::optional<std::string> convert(std::string_view in) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string input(in);
+        std::string out(input.size() * 2 + 16, '\0');
+        char* inp = input.data();
+        std::size_t inLeft = input.size();
+        std::size_t done = 0;
+        for (bool flushing = false;;) {
+            char* outp = out.data() + done;
+            std::size_t outLeft = out.size() - done;
+            const std::size_t rc = flushing ? iconv(cd_, nullptr, nullptr, &outp, &outLeft)
+                                            : iconv(cd_, &inp, &inLeft, &outp, &outLeft);
+            done = static_cast<std::size_t>(outp - out.data());
+            if (rc == static_cast<std::size_t>(-1)) {
+                if (errno != E2BIG) {
+                    error_ = errno;
+                    return std::nullopt;
+                }
+                out.resize(out.size() * 2);
+                continue;
+            }
+            if (flushing) break;
+            flushing = true;  // then the shift back to the initial state, if any
+        }
+        out.resize(done);
+        return out;
+    }
+
+    // EILSEQ for a sequence that does not convert, EINVAL for one cut short.
+    int error() const { return error_; }
 
 private:
     iconv_t cd_;
+    int error_ = 0;
 };
 
-// The conversion; `exact` tells whether every character made it.
-std::string convert(std::u16string_view text, bool& exact) {
-    exact = true;
-    std::string in;
-    in.reserve(text.size() * 2);
+std::string littleEndianBytes(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
     for (char16_t unit : text) {
-        in += static_cast<char>(unit & 0xFF);
-        in += static_cast<char>(unit >> 8);
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
     }
-    Converter converter;
-    if (!converter.ok()) {
-        std::string ascii;
-        for (char16_t unit : text) {
-            exact = exact && unit < 0x80;
-            ascii += unit < 0x80 ? static_cast<char>(unit) : '?';
-        }
-        return ascii;
-    }
-    std::string out(in.size() * 2 + 8, '\0');
-    char* inp = in.data();
-    size_t inLeft = in.size();
-    char* outp = out.data();
-    size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(converter.get(), &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) break;  // cannot happen: two bytes out per unit in at most
-        // A character GBK lacks, or a broken surrogate: one "?" for its
-        // units (a surrogate pair is two), then on with the rest.
-        const unsigned char high = static_cast<unsigned char>(inp[1]);
-        const size_t skip = (high >= 0xD8 && high <= 0xDB && inLeft >= 4) ? 4 : 2;
-        exact = false;
-        *outp++ = '?';
-        --outLeft;
-        inp += std::min(skip, inLeft);
-        inLeft -= std::min(skip, inLeft);
-        iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
-    }
-    out.resize(static_cast<size_t>(outp - out.data()));
-    return out;
+    return bytes;
 }
 
 }  // namespace
 
-std::string ansiFromUtf16(std::u16string_view text) {
-    bool exact = true;
-    return convert(text, exact);
+namespace codec {
+
+struct Encoder::State {
+    explicit State(unsigned codePage) : converter(iconvName(codePage), "UTF-16LE") {}
+    Iconv converter;
+};
+
+Encoder::Encoder(unsigned codePage) : state_(std::make_unique<State>(codePage)) {}
+Encoder::~Encoder() = default;
+
+bool Encoder::known() const { return state_->converter.ok(); }
+
+std::optional<std::string> Encoder::exact(std::u16string_view text) {
+    if (!known()) return std::nullopt;
+    return state_->converter.convert(littleEndianBytes(text));
 }
 
-std::optional<std::string> exactAnsiFromUtf16(std::u16string_view text) {
-    bool exact = true;
-    std::string out = convert(text, exact);
-    if (!exact) return std::nullopt;
+std::optional<std::u16string> decodeExact(std::string_view text, unsigned codePage) {
+    Iconv converter("UTF-16LE", iconvName(codePage));
+    if (!converter.ok()) return std::nullopt;
+    const std::optional<std::string> bytes = converter.convert(text);
+    if (!bytes) return std::nullopt;
+    std::u16string out;
+    out.reserve(bytes->size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes->size(); i += 2) {
+        out += static_cast<char16_t>(static_cast<unsigned char>((*bytes)[i]) |
+                                     static_cast<unsigned char>((*bytes)[i + 1]) << 8);
+    }
     return out;
 }
+
+}  // namespace codec
 
 namespace {
 
@@ -86,51 +120,32 @@ namespace {
 // of one (iconv wants more), or neither.
 enum class Decoded { Whole, Incomplete, Invalid };
 
-class Decoder {
+class CharacterReader {
 public:
-    explicit Decoder(unsigned codePage) {
-        const std::string name = codePage == kAnsiCodePage || codePage == 936 ? std::string("GBK")
-                                 : codePage == 65001                           ? std::string("UTF-8")
-                                                                               : "CP" + std::to_string(codePage);
-        cd_ = iconv_open("UTF-16LE", name.c_str());
-    }
-    ~Decoder() {
-        if (ok()) iconv_close(cd_);
-    }
-    Decoder(const Decoder&) = delete;
-    Decoder& operator=(const Decoder&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    explicit CharacterReader(unsigned codePage) : converter_("UTF-16LE", iconvName(codePage)) {}
+    bool ok() const { return converter_.ok(); }
 
     Decoded decode(std::string_view bytes) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string in(bytes);
-        char out[16];
-        char* inp = in.data();
-        size_t inLeft = in.size();
-        char* outp = out;
-        size_t outLeft = sizeof out;
-        if (iconv(cd_, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && inLeft == 0) {
-            return Decoded::Whole;
-        }
-        return errno == EINVAL ? Decoded::Incomplete : Decoded::Invalid;
+        if (converter_.convert(bytes)) return Decoded::Whole;
+        return converter_.error() == EINVAL ? Decoded::Incomplete : Decoded::Invalid;
     }
 
 private:
-    iconv_t cd_;
+    Iconv converter_;
 };
 
 }  // namespace
 
 std::size_t wholeCharacterLength(std::string_view text, std::size_t maxBytes, unsigned codePage) {
     if (text.size() <= maxBytes) return text.size();
-    Decoder decoder(codePage);
+    CharacterReader reader(codePage);
     std::size_t at = 0;
     while (at < maxBytes) {
         // The character starting here: the fewest bytes that decode whole.
         std::size_t length = 1;
-        if (decoder.ok() && static_cast<unsigned char>(text[at]) >= 0x80) {
+        if (reader.ok() && static_cast<unsigned char>(text[at]) >= 0x80) {
             for (std::size_t n = 1; n <= 4 && at + n <= text.size(); ++n) {
-                const Decoded d = decoder.decode(text.substr(at, n));
+                const Decoded d = reader.decode(text.substr(at, n));
                 if (d == Decoded::Whole) {
                     length = n;
                     break;

@@ -1,48 +1,81 @@
-#include "common/text_codec.h"
-
+// The text codec on the Windows code page functions.
 #include <windows.h>
+
+#include "common/text_codec.h"
+#include "common/text_codec_platform.h"
 
 namespace qx {
 
 namespace {
 
-// The conversion; `exact` tells whether every character made it as itself
-// (no default character, no "best fit" look-alike).
-std::string convert(std::u16string_view text, bool& exact) {
-    exact = true;
-    if (text.empty()) return {};
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+UINT windowsPage(unsigned codePage) { return codePage == kAnsiCodePage ? CP_ACP : codePage; }
+
+// UTF-7 is no code page of 8-bit text (and iconv has none by that number):
+// it counts as unknown, as natively.
+bool usable(UINT page) { return page != CP_UTF7; }
+
+std::optional<std::u16string> decode(std::string_view text, UINT page) {
+    if (!usable(page)) return std::nullopt;
     const int length = static_cast<int>(text.size());
-    const DWORD flags = WC_NO_BEST_FIT_CHARS;
-    BOOL usedDefault = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, nullptr, &usedDefault);
-    if (size <= 0) {
-        exact = false;
-        return std::string(text.size(), '?');
-    }
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, flags, wide, length, out.data(), size, nullptr, &usedDefault);
-    exact = !usedDefault;
+    const int size = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (size <= 0) return std::nullopt;
+    std::u16string out(static_cast<std::size_t>(size), u'\0');
+    auto* wide = reinterpret_cast<wchar_t*>(out.data());
+    if (MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text.data(), length, wide, size) != size) return std::nullopt;
     return out;
 }
 
 }  // namespace
 
-std::string ansiFromUtf16(std::u16string_view text) {
-    bool exact = true;
-    return convert(text, exact);
+namespace codec {
+
+struct Encoder::State {
+    UINT page;
+};
+
+Encoder::Encoder(unsigned codePage) : state_(std::make_unique<State>(State{windowsPage(codePage)})) {}
+Encoder::~Encoder() = default;
+
+bool Encoder::known() const {
+    return state_->page == CP_ACP || (usable(state_->page) && IsValidCodePage(state_->page));
 }
 
-std::optional<std::string> exactAnsiFromUtf16(std::u16string_view text) {
-    bool exact = true;
-    std::string out = convert(text, exact);
-    if (!exact) return std::nullopt;
+std::optional<std::string> Encoder::exact(std::u16string_view text) {
+    const UINT page = state_->page;
+    if (!usable(page)) return std::nullopt;
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    // UTF-8 refuses lone surrogates and has no default character; every
+    // other code page is asked for no best-fit look-alikes and to tell when
+    // it put its default character in.
+    const bool utf8 = page == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
+    const int size = WideCharToMultiByte(page, flags, wide, length, nullptr, 0, nullptr, usedDefaultOut);
+    if (size <= 0 || usedDefault) return std::nullopt;
+    std::string out(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(page, flags, wide, length, out.data(), size, nullptr, usedDefaultOut) != size ||
+        usedDefault)
+        return std::nullopt;
+    // WC_NO_BEST_FIT_CHARS is not honoured by every code page: the way back
+    // catches a look-alike that slipped through.
+    if (!utf8) {
+        const std::optional<std::u16string> back = decode(out, page);
+        if (!back || *back != text) return std::nullopt;
+    }
     return out;
 }
 
+std::optional<std::u16string> decodeExact(std::string_view text, unsigned codePage) {
+    return decode(text, windowsPage(codePage));
+}
+
+}  // namespace codec
+
 std::size_t wholeCharacterLength(std::string_view text, std::size_t maxBytes, unsigned codePage) {
     if (text.size() <= maxBytes) return text.size();
-    const UINT page = codePage == kAnsiCodePage ? CP_ACP : codePage;
+    const UINT page = windowsPage(codePage);
     // Whether the bytes decode as a whole, every byte a part of a character.
     auto whole = [&](std::size_t at, std::size_t n) {
         return MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text.data() + at, static_cast<int>(n), nullptr, 0) > 0;

@@ -5,9 +5,8 @@
 #include "localisation/datapacket.h"
 
 #include "common/ansi_text.h"
-
 #include "common/error.h"
-#include "localisation/code_page.h"
+#include "common/text_codec.h"
 
 #include <cstdint>
 #include <optional>
@@ -43,37 +42,6 @@ std::string encodeUtf8(std::uint32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
-// UTF-8 text into the ANSI code page; a malformed sequence becomes "?".
-std::string utf8ToAnsi(std::string_view text) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        std::size_t len = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-        std::uint32_t cp = len == 4 ? b & 0x07 : len == 3 ? b & 0x0F : b & 0x1F;
-        bool ok = len != 0 && i + len <= text.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))) ok = false;
-        if (!ok) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += codepage::fromCodePoint(cp);
-        i += len;
     }
     return out;
 }
@@ -200,7 +168,7 @@ private:
                 if (literal[i] == '\r' && i + 1 < literal.size() && literal[i + 1] == '\n') literal.erase(i, 1);
                 if (literal[i] == '\r' || literal[i] == '\n' || literal[i] == '\t') literal[i] = ' ';
             }
-            out += utf8_ ? utf8ToAnsi(literal) : literal;
+            out += utf8_ ? ansiFromUtf8(literal) : literal;
         };
         for (std::size_t i = 0; i < raw.size(); ++i) {
             if (raw[i] == '<') throw notAPacket("'<' in an attribute");
@@ -237,9 +205,10 @@ private:
         }
         if (cp > 0x10FFFF) throw notAPacket("bad character reference");
         // Without a declared encoding a reference below 256 stands for that
-        // byte of the ANSI text; anything else is a Unicode character.
+        // byte of the ANSI text; anything else is a Unicode character, a "?"
+        // when the ANSI code page lacks it.
         if (!utf8_ && cp < 0x100) return std::string(1, static_cast<char>(cp));
-        return utf8_ ? utf8ToAnsi(encodeUtf8(cp)) : codepage::fromCodePoint(cp);
+        return ansiFromUtf8(encodeUtf8(cp));
     }
 
     std::string_view text_;

@@ -1,9 +1,9 @@
 // The built-in messages decoded from code page 936 by the platform's own
-// converter and compared with their Chinese texts.
+// converter (through the text codec) and compared with their Chinese texts.
 #include <gtest/gtest.h>
 
+#include "common/text_codec.h"
 #include "duty/duty_messages.h"
-#include "gbk_decode.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(DutyMessages, AreTheChineseTextsInCodePage936) {
     };
     for (int n = 0; n < qx::kDutyMessageCount; ++n) {
         SCOPED_TRACE(n);
-        std::optional<std::string> utf8 = qx::test::gbkToUtf8(qx::DutyMessages[n]);
+        std::optional<std::string> utf8 = qx::exactUtf8FromAnsi(qx::DutyMessages[n], 936);
         ASSERT_TRUE(utf8) << "not valid GBK";
         EXPECT_EQ(*utf8, expected[n]);
     }

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text_codec.h"
 #include "duty/duty_messages.h"
 #include "duty/odbc.h"
 #include "duty/odbc_query.h"
@@ -509,9 +510,7 @@ TEST(Host, SetLanguageIdChoosesTheColumnLaterCallsShowAndLeavesTheStackBalanced)
 
 // Whether the text is GBK throughout (code page 936, as under the tests'
 // Chinese locale): readable, not bytes of another encoding taken for GBK.
-bool isGbk(const std::string& text) {
-    return MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0) > 0;
-}
+bool isGbk(const std::string& text) { return !text.empty() && qx::exactUtf16FromAnsi(text, 936).has_value(); }
 
 // Runs a host call on this thread while a second one waits for the duty
 // dialog, swipes `card` into its card box, waits for `done` and closes it.

@@ -259,6 +259,44 @@ TEST(XmlPacketReader, AcceptsTheFormsEnginesWrite) {
     }
 }
 
+TEST(XmlPacketReader, ShowsWhatTheCodePageCannotHoldAsAQuestionMark) {
+    // The rows of an OriginString each, in a packet with or without a
+    // declared UTF-8 encoding.
+    auto packet = [](bool utf8, const std::string& origin) {
+        return std::string(utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "") +
+               "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"ID\" fieldtype=\"string\" WIDTH=\"250\"/>"
+               "<FIELD attrname=\"OriginString\" fieldtype=\"string\" WIDTH=\"250\"/></FIELDS><PARAMS/></METADATA>"
+               "<ROWDATA><ROW ID=\"1\" OriginString=\"" +
+               origin + "\"/></ROWDATA></DATAPACKET>";
+    };
+    const struct {
+        const char* what;
+        bool utf8;
+        std::string origin;
+        std::string stored;
+    } cases[] = {
+        {"a reference to a character of the code page", false, "a&#x4e2d;b", "a\xd6\xd0" "b"},
+        {"a reference to a character it lacks", false, "a&#x0E01;b", "a?b"},
+        {"a reference beyond the basic plane: one character", false, "a&#x1F600;b", "a?b"},
+        {"references to the halves of a pair: one each", false, "&#xD83D;&#xDE00;", "??"},
+        {"UTF-8: a reference to a character it lacks", true, "a&#x0E01;b", "a?b"},
+        {"UTF-8: a character it lacks", true, "a\xe0\xb8\x81" "b", "a?b"},
+        {"UTF-8: a character beyond the basic plane", true, "a\xf0\x9f\x98\x80" "b", "a?b"},
+        {"UTF-8: a sequence cut short, one per byte", true, "a\xe4\xb8" "b", "a??b"},
+        {"UTF-8: a continuation byte alone", true, "a\x80" "b", "a?b"},
+        {"UTF-8: an overlong form, one per byte", true, "a\xc0\xaf" "b", "a??b"},
+        {"UTF-8: an encoded surrogate, one per sequence", true, "a\xed\xa0\xbd\xed\xb8\x80" "b", "a??b"},
+        {"UTF-8: beyond U+10FFFF, one per byte", true, "a\xf4\x90\x80\x80" "b", "a????b"},
+        {"UTF-8: the rest converts", true, "\xe4\xb8\xad\xff\xe4\xb8\xad", "\xd6\xd0?\xd6\xd0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto table = readXml(packet(c.utf8, c.origin));
+        ASSERT_EQ(table.rows.size(), 1u);
+        EXPECT_EQ(table.rows[0][1], c.stored);
+    }
+}
+
 TEST(XmlPacketReader, RefusesWhatIsNotACompletePacketWithAnID) {
     const std::string good = writeXml({{"1", "a", "", "", ""}});
     const struct {

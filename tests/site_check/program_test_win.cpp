@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "card/card_fixture.h"
+#include "common/text_codec.h"
 
 namespace {
 
@@ -58,17 +59,7 @@ std::string readFile(const fs::path& path) {
 }
 
 // A UTF-8 text in a code page.
-std::string inCodePage(const std::string& utf8, UINT codePage) {
-    std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-    std::string out(wide.size() * 4, '\0');
-    out.resize(static_cast<std::size_t>(WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
-                                                            out.data(), static_cast<int>(out.size()), nullptr,
-                                                            nullptr)));
-    return out;
-}
+std::string inCodePage(const std::string& utf8, UINT codePage) { return qx::ansiFromUtf8(utf8, codePage); }
 
 struct CheckRun {
     DWORD exitCode = 0;

@@ -6,14 +6,11 @@
 #include <langinfo.h>
 
 #include "common/ansi_text.h"
-#include "table_tool/text_codec.h"
+#include "common/text_codec.h"
 
 namespace qx::sitecheck {
 
 namespace {
-
-// The native build's ANSI code page, as the library's: GBK.
-constexpr unsigned kAnsiCodePage = 936;
 
 // The locale the messages follow: LC_ALL, then LC_MESSAGES, then LANG.
 std::string messagesLocale() {
@@ -41,11 +38,11 @@ Language systemLanguage() {
     return asciiLower(messagesLocale()).rfind("zh", 0) == 0 ? Language::Chinese : Language::English;
 }
 
-std::optional<std::string> ansiFromUtf8(std::string_view utf8) { return tabletool::utf8ToAnsi(utf8, kAnsiCodePage); }
+std::optional<std::string> ansiFromUtf8(std::string_view utf8) { return exactAnsiFromUtf8(utf8); }
 
 std::string forConsole(const std::string& ansi) {
     if (consoleIsGbk()) return ansi;
-    return tabletool::ansiToUtf8(ansi, kAnsiCodePage).value_or(ansi);
+    return exactUtf8FromAnsi(ansi).value_or(ansi);
 }
 
 int programBits() { return 0; }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "table_tool/text_codec.h"
+#include "common/text_codec.h"
 
 namespace qx::sitecheck {
 
@@ -10,7 +10,7 @@ Language systemLanguage() {
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE ? Language::Chinese : Language::English;
 }
 
-std::optional<std::string> ansiFromUtf8(std::string_view utf8) { return tabletool::utf8ToAnsi(utf8, GetACP()); }
+std::optional<std::string> ansiFromUtf8(std::string_view utf8) { return exactAnsiFromUtf8(utf8); }
 
 // The console may show another code page than the ANSI one (the OEM code
 // page, or 65001 after chcp); without a console (output to a file or a pipe
@@ -19,10 +19,10 @@ std::string forConsole(const std::string& ansi) {
     const UINT console = GetConsoleOutputCP();
     const UINT acp = GetACP();
     if (console == 0 || console == acp) return ansi;
-    std::optional<std::string> utf8 = tabletool::ansiToUtf8(ansi, acp);
+    std::optional<std::string> utf8 = exactUtf8FromAnsi(ansi);
     if (!utf8) return ansi;
     if (console == CP_UTF8) return *utf8;
-    return tabletool::utf8ToAnsi(*utf8, console).value_or(ansi);
+    return exactAnsiFromUtf8(*utf8, console).value_or(ansi);
 }
 
 int programBits() { return static_cast<int>(sizeof(void*) * 8); }

@@ -4,7 +4,6 @@
 #include "common/text_codec.h"
 #include "localisation/datapacket.h"
 #include "localisation/table_file.h"
-#include "table_tool/text_codec.h"
 #include "table_tool/text_formats.h"
 
 #include <cstdio>
@@ -26,6 +25,9 @@ using datapacket::Row;
 constexpr std::size_t kIdColumn = 0;
 constexpr std::size_t kOriginColumn = 1;
 constexpr const char* kColumnHeaderField = "X-Translation-Column";
+// The table's code page unless --codepage says otherwise: the library's
+// texts are Chinese.
+constexpr unsigned kDefaultCodePage = 936;
 
 const char* const kUsage =
     "usage: qxtable export TABLEFILE --lang N --format po|csv [-o OUT] [--codepage CP]\n"
@@ -95,7 +97,7 @@ Options parseArgs(const std::vector<std::string>& args) {
             o.output = value();
         } else if (a == "--codepage") {
             int cp = parseNumber(value(), a);
-            if (cp <= 0 || cp > 65535 || !utf8ToAnsi("A", static_cast<unsigned>(cp)))
+            if (cp <= 0 || cp > 65535 || !qx::exactAnsiFromUtf8("A", static_cast<unsigned>(cp)))
                 throw UsageError{"unknown code page " + std::to_string(cp)};
             o.codePage = static_cast<unsigned>(cp);
         } else if (a.size() > 1 && a[0] == '-') {
@@ -112,7 +114,7 @@ Options parseArgs(const std::vector<std::string>& args) {
 // A text of the table for a message: UTF-8 when it converts, else with the
 // bytes that do not spelled out.
 std::string shown(const std::string& ansi, unsigned codePage) {
-    if (auto utf8 = ansiToUtf8(ansi, codePage)) return "\"" + *utf8 + "\"";
+    if (auto utf8 = qx::exactUtf8FromAnsi(ansi, codePage)) return "\"" + *utf8 + "\"";
     std::string out = "\"";
     for (unsigned char c : ansi) {
         if (c >= 0x20 && c < 0x7f) {
@@ -187,7 +189,7 @@ int exportTable(const Options& o, std::ostream& out, std::ostream& err) {
         std::array<std::string, datapacket::kColumnCount> texts;
         bool ok = true;
         for (std::size_t c = 0; c < row.size(); ++c) {
-            auto utf8 = ansiToUtf8(row[c], o.codePage);
+            auto utf8 = qx::exactUtf8FromAnsi(row[c], o.codePage);
             if (!utf8) {
                 err << "qxtable: row " << shown(row[kIdColumn], o.codePage) << ": " << kColumnNames[c]
                     << " is not valid text of code page " << o.codePage << "; row left out\n";
@@ -264,13 +266,13 @@ public:
     // Converts one translation; a text that does not convert, is too long or
     // holds a NUL is reported and counted, and nothing is written then.
     void add(const std::string& keyUtf8, std::size_t column, const std::string& valueUtf8, std::size_t line) {
-        auto key = utf8ToAnsi(keyUtf8, codePage_);
+        auto key = qx::exactAnsiFromUtf8(keyUtf8, codePage_);
         if (!key) {
             problem(line, "the key \"" + keyUtf8 + "\" has characters that code page " + std::to_string(codePage_) +
                               " cannot hold");
             return;
         }
-        auto value = utf8ToAnsi(valueUtf8, codePage_);
+        auto value = qx::exactAnsiFromUtf8(valueUtf8, codePage_);
         if (!value) {
             problem(line, "the translation of \"" + keyUtf8 + "\" has characters that code page " +
                               std::to_string(codePage_) + " cannot hold (or is not UTF-8)");
