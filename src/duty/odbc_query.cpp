@@ -267,6 +267,35 @@ void OdbcQuery::open() {
     }
 }
 
+namespace {
+
+// A text attribute of a result column, asked again with more room when it
+// did not fit.
+std::string textAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
+    std::vector<char> buffer(256);
+    SQLSMALLINT length = 0;
+    auto ask = [&] {
+        check(SQLColAttribute(stmt, column, field, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length,
+                              nullptr),
+              SQL_HANDLE_STMT, stmt, "SQLColAttribute");
+    };
+    ask();
+    if (length >= static_cast<SQLSMALLINT>(buffer.size())) {
+        buffer.resize(static_cast<size_t>(length) + 1);
+        ask();
+    }
+    return std::string(buffer.data(), std::min<size_t>(std::max<SQLSMALLINT>(length, 0), buffer.size() - 1));
+}
+
+SQLLEN numberAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
+    SQLLEN value = 0;
+    check(SQLColAttribute(stmt, column, field, nullptr, 0, nullptr, &value), SQL_HANDLE_STMT, stmt,
+          "SQLColAttribute");
+    return value;
+}
+
+}  // namespace
+
 void OdbcQuery::openResult() {
     run();
     SQLHSTMT stmt = hstmt(statement_);
@@ -281,22 +310,23 @@ void OdbcQuery::openResult() {
     // as well, but psqlODBC answers its nullability from the catalogue with
     // one more query per table; the name attribute needs no round trip.
     for (SQLSMALLINT c = 1; c <= count; ++c) {
-        std::vector<char> name(256);
-        SQLSMALLINT length = 0;
-        auto describe = [&] {
-            check(SQLColAttribute(stmt, static_cast<SQLUSMALLINT>(c), SQL_DESC_NAME, name.data(),
-                                  static_cast<SQLSMALLINT>(name.size()), &length, nullptr),
-                  SQL_HANDLE_STMT, stmt, "SQLColAttribute");
-        };
-        describe();
-        if (length >= static_cast<SQLSMALLINT>(name.size())) {
-            name.resize(static_cast<size_t>(length) + 1);
-            describe();
-        }
-        columns_.emplace_back(name.data(),
-                              std::min<size_t>(std::max<SQLSMALLINT>(length, 0), name.size() - 1));
+        columns_.push_back(textAttribute(stmt, static_cast<SQLUSMALLINT>(c), SQL_DESC_NAME));
     }
     fetchRow();
+}
+
+bool OdbcQuery::next() {
+    if (!active_) {
+        throw Error("The query is not open");
+    }
+    if (!eof_) {
+        try {
+            fetchRow();
+        } catch (const DbError& e) {
+            rethrow(e);
+        }
+    }
+    return !eof_;
 }
 
 // Fetches the next row and reads all of its values as text.
@@ -359,6 +389,24 @@ const std::string& OdbcQuery::columnName(int column) const {
         throw Error("Column index " + std::to_string(column) + " out of range");
     }
     return columns_[static_cast<size_t>(column)];
+}
+
+// The size, type and nullability come from SQLColAttribute: SQL_DESC_LENGTH
+// is the column's length in characters for character types, which is what
+// the declared parameter sizes count.
+ColumnDescription OdbcQuery::describeColumn(int column) const {
+    if (!active_) {
+        throw Error("The query is not open");
+    }
+    ColumnDescription description;
+    description.name = columnName(column);
+    SQLHSTMT stmt = hstmt(statement_);
+    const auto c = static_cast<SQLUSMALLINT>(column + 1);
+    description.typeName = textAttribute(stmt, c, SQL_DESC_TYPE_NAME);
+    description.sqlType = static_cast<int>(numberAttribute(stmt, c, SQL_DESC_CONCISE_TYPE));
+    description.size = static_cast<unsigned long>(std::max<SQLLEN>(numberAttribute(stmt, c, SQL_DESC_LENGTH), 0));
+    description.nullable = static_cast<int>(numberAttribute(stmt, c, SQL_DESC_NULLABLE));
+    return description;
 }
 
 int OdbcQuery::columnIndex(std::string_view name) const {

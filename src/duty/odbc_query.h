@@ -25,6 +25,15 @@ ParsedSql parseSqlParameters(std::string_view sql);
 // for the space; a trailing zone offset is ignored). Fractions are dropped.
 std::optional<DateTime> parseDateTime(std::string_view text);
 
+// A result column as the driver describes it.
+struct ColumnDescription {
+    std::string name;
+    std::string typeName;  // the driver's name of the type
+    int sqlType = 0;       // SQL_VARCHAR, SQL_TYPE_TIMESTAMP, ...
+    unsigned long size = 0;
+    int nullable = 2;      // SQL_NO_NULLS 0, SQL_NULLABLE 1, SQL_NULLABLE_UNKNOWN 2
+};
+
 class OdbcQuery final : public Query, private odbc::ConnectionUser {
 public:
     explicit OdbcQuery(odbc::Connection& connection);
@@ -39,6 +48,8 @@ public:
 
     void open() override;
     bool eof() const override { return eof_; }
+    // Moves to the next row of the open result; false at end-of-data.
+    bool next();
     bool active() const { return active_; }
 
     std::optional<std::string> text(int column) const override;
@@ -47,6 +58,9 @@ public:
     std::optional<DateTime> dateTime(std::string_view column) const override;
     int columnCount() const { return static_cast<int>(columns_.size()); }
     const std::string& columnName(int column) const;
+    // The driver's description of a column of the open result, asked for on
+    // each call (some drivers ask the server's catalogue for part of it).
+    ColumnDescription describeColumn(int column) const;
 
     long execute() override;
 

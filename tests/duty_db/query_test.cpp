@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "duty/odbc_api.h"
 #include "scratch_db.h"
 
 namespace {
@@ -124,6 +125,39 @@ TEST_F(QueryTest, UnreadableValuesAndClosedQueriesRaise) {
     q.setSql("select 1 from HotelOption where OptionID=-1");
     q.open();
     ASSERT_TRUE(q.eof());
+    EXPECT_THROW(q.text(0), qx::Error);
+}
+
+// The description of a result's columns, and its rows one after another.
+TEST_F(QueryTest, DescribesColumnsAndMovesThroughRows) {
+    q.setSql("select * from OnDuty where 1=0");
+    q.open();
+    EXPECT_TRUE(q.eof());
+    ASSERT_EQ(q.columnCount(), 6);
+    const qx::ColumnDescription date = q.describeColumn(0);
+    EXPECT_EQ(date.name, "hoteldate");
+    EXPECT_EQ(date.typeName, "varchar");
+    EXPECT_EQ(date.sqlType, SQL_VARCHAR);
+    EXPECT_EQ(date.size, 10ul);
+    EXPECT_EQ(date.nullable, SQL_NULLABLE);
+    EXPECT_EQ(q.describeColumn(3).size, 30ul);
+    const qx::ColumnDescription onTime = q.describeColumn(4);
+    EXPECT_EQ(onTime.name, "ontime");
+    EXPECT_EQ(onTime.sqlType, SQL_TYPE_TIMESTAMP);
+    EXPECT_THROW(q.describeColumn(6), qx::Error);
+    EXPECT_FALSE(q.next());
+    q.close();
+    EXPECT_THROW(q.describeColumn(0), qx::Error);
+    EXPECT_THROW(q.next(), qx::Error);
+
+    q.setSql("select n, cast('2026-03-0' || n || ' 08:00:00' as timestamp) from generate_series(1, 3) n order by n");
+    q.open();
+    std::vector<std::string> seen;
+    for (; !q.eof(); q.next()) {
+        seen.push_back(q.text(0).value_or("<null>") + " " + std::to_string(q.dateTime(1)->day));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 1", "2 2", "3 3"}));
+    EXPECT_FALSE(q.next());
     EXPECT_THROW(q.text(0), qx::Error);
 }
 

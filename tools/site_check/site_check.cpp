@@ -17,7 +17,6 @@
 #include "localisation/datapacket.h"
 #include "localisation/file_system.h"
 #include "localisation/table_file.h"
-#include "site_check/odbc_reading.h"
 
 namespace qx::sitecheck {
 
@@ -266,7 +265,7 @@ std::string dateTimeText(const DateTime& t) {
 void checkDataSourceDefined(Report& report, const std::string& dataSource, int programBits) {
     std::vector<std::string> names;
     try {
-        names = dataSourceNames();
+        names = odbc::dataSourceNames();
     } catch (const DbError& e) {
         report.problem(Msg::DsnListFailed, {e.message()});
         return;
@@ -368,8 +367,11 @@ void checkColumns(Report& report, odbc::Connection& connection) {
     for (const TableNeed& need : tableNeeds()) {
         std::vector<ColumnInfo> columns;
         try {
-            // No row is read: the result is described, never fetched.
-            columns = describeResult(connection, std::string("select * from ") + need.table + " where 1=0");
+            // The result holds no row: its description is all there is.
+            OdbcQuery query(connection);
+            query.setSql(std::string("select * from ") + need.table + " where 1=0");
+            query.open();
+            for (int c = 0; c < query.columnCount(); ++c) columns.push_back(query.describeColumn(c));
         } catch (const DbError& e) {
             report.problem(Msg::ColumnsUnreadable, {need.table, e.message()});
             continue;
@@ -404,9 +406,13 @@ void checkColumns(Report& report, odbc::Connection& connection) {
 void checkCardNumbers(Report& report, odbc::Connection& connection) {
     std::vector<Employee> employees;
     try {
-        for (const Row& row : readAll(connection, kCardsSql)) {
-            if (row.size() < 3 || !row[2]) continue;
-            employees.push_back({row[0].value_or(""), row[1].value_or(""), *row[2]});
+        OdbcQuery query(connection);
+        query.setSql(kCardsSql);
+        query.open();
+        for (; !query.eof(); query.next()) {
+            const std::optional<std::string> code = query.text(2);
+            if (!code) continue;
+            employees.push_back({query.text(0).value_or(""), query.text(1).value_or(""), *code});
         }
     } catch (const DbError& e) {
         report.problem(Msg::CardsUnreadable, {e.message()});
@@ -486,7 +492,7 @@ std::optional<std::string> keepaliveSettings(const std::string& driverName, cons
 
 void checkKeepalive(Report& report, const odbc::Connection& connection, const std::string& dataSource) {
     const std::optional<std::string> settings =
-        keepaliveSettings(driverName(connection), connection.completedConnectionString());
+        keepaliveSettings(connection.driverName(), connection.completedConnectionString());
     if (!settings) return;
     if (settings->empty()) report.advice(Msg::KeepaliveMissing, {dataSource});
     else report.info(Msg::KeepaliveSet, {dataSource, *settings});
