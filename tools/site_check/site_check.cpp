@@ -13,6 +13,7 @@
 #include "common/ansi_text.h"
 #include "duty/card_transaction.h"
 #include "duty/duty_module.h"
+#include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #include "localisation/datapacket.h"
 #include "localisation/file_system.h"
@@ -22,9 +23,9 @@ namespace qx::sitecheck {
 
 namespace {
 
-// The statements of the checks; the second is the card transaction's own.
+// The statements of the checks besides the card transaction's own clock
+// (schema::kClockSql).
 constexpr const char* kOptionRowsSql = "select count(*) from HotelOption";
-constexpr const char* kClockSql = "select GetDate() from HotelOption";
 constexpr const char* kCardsSql = "select UserID,UserName,AccessCode from HotelUser_V where AccessCode is not null";
 
 std::string join(const std::vector<std::string>& items, const std::string& separator) {
@@ -159,16 +160,16 @@ ConnectFault classifyConnectError(const DbError& error) {
 const std::vector<TableNeed>& tableNeeds() {
     using Kind = ColumnNeed::Kind;
     static const std::vector<TableNeed> needs{
-        {"HotelUser_V",
+        {schema::kEmployeeView,
          {{"UserID", Kind::Readable},
           {"UserName", Kind::Readable},
           {"PassNo", Kind::Readable},
           {"AccessCode", Kind::Readable}}},
-        {"OnDuty",
-         {{"HotelDate", Kind::Text, 10, false, Msg::PurposeDate},
-          {"UserID", Kind::Text, 4, false, Msg::PurposeUserId},
-          {"UserName", Kind::Text, 10, false, Msg::PurposeUserName},
-          {"PassNo", Kind::Text, 30, false, Msg::PurposePassNo},
+        {schema::kDutyTable,
+         {{"HotelDate", Kind::Text, schema::kHotelDateSize, false, Msg::PurposeDate},
+          {"UserID", Kind::Text, schema::kUserIdSize, false, Msg::PurposeUserId},
+          {"UserName", Kind::Text, schema::kUserNameSize, false, Msg::PurposeUserName},
+          {"PassNo", Kind::Text, schema::kPassNoSize, false, Msg::PurposePassNo},
           {"OnTime", Kind::DateTime},
           {"OffTime", Kind::DateTime, 0, true}}},
     };
@@ -327,7 +328,7 @@ void checkServerClock(Report& report, TdmDuty& module, const Platform& platform)
     // an empty HotelOption it still tells whether the function exists.
     std::optional<DateTime> serverTime;
     try {
-        query.setSql(kClockSql);
+        query.setSql(schema::kClockSql);
         query.open();
         if (query.eof()) {
             query.close();
