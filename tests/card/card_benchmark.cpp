@@ -11,6 +11,7 @@
 
 #include "card_fixture.h"
 #include "duty/duty_messages.h"
+#include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #ifndef _WIN32
 #include "private_cluster.h"
@@ -30,6 +31,10 @@ std::string code(int n, int width) {
     return std::string(width - std::min<int>(width, text.size()), '0') + text;
 }
 
+// A statement of the card transaction with ODBC's markers for its parameters,
+// as the query sends it.
+std::string plainSql(const char* sql) { return qx::parseSqlParameters(sql).text; }
+
 // One card made with plain ODBC calls: the statements ProcessCard sends, with
 // the same decisions, and the memo text built from the read-back.
 class PlainCard {
@@ -39,19 +44,17 @@ public:
 
     std::string run(const std::string& card, bool onDuty) {
         const std::string alternate = qx::AlternateCardText(card);
-        exec("select GetDate() from HotelOption", {});
+        exec(clockSql_, {});
         if (!fetch()) return "no date";
         const std::string date = column(1).substr(0, 10);
         close();
 
-        exec("select UserID,UserName,PassNo from HotelUser_V where AccessCode=? or AccessCode=?",
-             {card, alternate});
+        exec(employeeSql_, {card, alternate});
         if (!fetch()) return "no user";
         const std::string userId = column(1), userName = column(2), passNo = column(3);
         close();
 
-        const std::string duty = "select * from OnDuty where HotelDate=? and UserID=?";
-        exec(duty, {date, userId});
+        exec(dutySql_, {date, userId});
         const bool found = fetch();
         bool hasOn = false, hasOff = false;
         if (found) {
@@ -62,17 +65,12 @@ public:
         if (onDuty ? (found && hasOn && !hasOff) : (!found || hasOff)) return "rejected";
 
         if (onDuty) {
-            exec("update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?",
-                 {date, userId});
-            if (rowCount() < 1) {
-                exec("insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) "
-                     "values(?,?,?,?,GetDate())",
-                     {date, userId, userName, passNo});
-            }
+            exec(clockInUpdateSql_, {date, userId});
+            if (rowCount() < 1) exec(clockInInsertSql_, {date, userId, userName, passNo});
         } else {
-            exec("update OnDuty set OffTime=GetDate() where HotelDate=? and UserID=?", {date, userId});
+            exec(clockOutUpdateSql_, {date, userId});
         }
-        exec(duty, {date, userId});
+        exec(dutySql_, {date, userId});
         if (!fetch()) return "lost";
         const std::string stored = column(onDuty ? 5 : 6);
         close();
@@ -112,6 +110,12 @@ private:
         return static_cast<long>(rows);
     }
 
+    const std::string clockSql_ = plainSql(qx::schema::kClockSql);
+    const std::string employeeSql_ = plainSql(qx::schema::kEmployeeSql);
+    const std::string dutySql_ = plainSql(qx::schema::kDutySql);
+    const std::string clockInUpdateSql_ = plainSql(qx::schema::kClockInUpdateSql);
+    const std::string clockInInsertSql_ = plainSql(qx::schema::kClockInInsertSql);
+    const std::string clockOutUpdateSql_ = plainSql(qx::schema::kClockOutUpdateSql);
     qx::odbc::Connection& connection_;
     std::optional<qx::odbc::Statement> statement_;
     SQLHSTMT stmt_ = SQL_NULL_HANDLE;

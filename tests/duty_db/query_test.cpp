@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #include "scratch_db.h"
 
@@ -138,9 +139,9 @@ TEST_F(QueryTest, DescribesColumnsAndMovesThroughRows) {
     EXPECT_EQ(date.name, "hoteldate");
     EXPECT_EQ(date.typeName, "varchar");
     EXPECT_EQ(date.sqlType, SQL_VARCHAR);
-    EXPECT_EQ(date.size, 10ul);
+    EXPECT_EQ(date.size, static_cast<unsigned long>(qx::schema::kHotelDateSize));
     EXPECT_EQ(date.nullable, SQL_NULLABLE);
-    EXPECT_EQ(q.describeColumn(3).size, 30ul);
+    EXPECT_EQ(q.describeColumn(3).size, static_cast<unsigned long>(qx::schema::kPassNoSize));
     const qx::ColumnDescription onTime = q.describeColumn(4);
     EXPECT_EQ(onTime.name, "ontime");
     EXPECT_EQ(onTime.sqlType, SQL_TYPE_TIMESTAMP);
@@ -178,36 +179,36 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
         "insert into OnDuty values ('2026-12-10','0007','" + kZhang + "','P7','2026-12-10 08:00:00',"
         "'2026-12-10 17:00:00')";
     const std::string clock = "insert into TestClock values ('2026-12-10 18:30:15')";
-    const std::string onDuty =
-        "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=:hoteldate and UserID=:userid";
-    const std::string insert =
-        "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) "
-        "values(:hoteldate,:userid,:username,:passno,GetDate())";
-    const std::string offDuty = "update OnDuty set OffTime=GetDate() where HotelDate=:hoteldate and UserID=:userid";
-    const std::pair<std::string, std::pair<std::string, int>> date{"hoteldate", {"2026-12-10", 10}};
-    const std::pair<std::string, std::pair<std::string, int>> user{"userid", {"0007", 4}};
+    // The card transaction's writes.
+    const std::string onDuty = qx::schema::kClockInUpdateSql;
+    const std::string insert = qx::schema::kClockInInsertSql;
+    const std::string offDuty = qx::schema::kClockOutUpdateSql;
+    const int dateSize = qx::schema::kHotelDateSize, userSize = qx::schema::kUserIdSize;
+    const int nameSize = qx::schema::kUserNameSize, passSize = qx::schema::kPassNoSize;
+    const std::pair<std::string, std::pair<std::string, int>> date{"hoteldate", {"2026-12-10", dateSize}};
+    const std::pair<std::string, std::pair<std::string, int>> user{"userid", {"0007", userSize}};
 
     const std::vector<WriteCase> cases = {
         {"clock-in again over a complete record", {doneRow, clock}, onDuty, {date, user}, 1,
          "select OnTime || '|' || coalesce(OffTime::text, 'null') from OnDuty", "2026-12-10 18:30:15|null"},
         {"clock-in without a record touches nothing", {clock}, onDuty, {date, user}, 0,
          "select count(*) from OnDuty", "0"},
-        {"clock-in of another user touches nothing", {doneRow, clock}, onDuty, {date, {"userid", {"0008", 4}}}, 0,
-         "select OffTime from OnDuty", "2026-12-10 17:00:00"},
+        {"clock-in of another user touches nothing", {doneRow, clock}, onDuty, {date, {"userid", {"0008", userSize}}},
+         0, "select OffTime from OnDuty", "2026-12-10 17:00:00"},
         {"clock-in inserts", {clock}, insert,
-         {date, user, {"username", {kLi, 10}}, {"passno", {"P-42", 30}}}, 1,
+         {date, user, {"username", {kLi, nameSize}}, {"passno", {"P-42", passSize}}}, 1,
          "select HotelDate||UserID||UserName||PassNo||OnTime||coalesce(OffTime::text,'') from OnDuty",
          "2026-12-100007" + kLi + "P-422026-12-10 18:30:15"},
         {"parameters looked up without regard to case", {clock}, insert,
-         {{"HOTELDATE", {"2026-12-10", 10}}, {"UserId", {"0007", 4}}, {"userName", {kZhang, 10}},
-          {"PassNo", {"", 30}}},
+         {{"HOTELDATE", {"2026-12-10", dateSize}}, {"UserId", {"0007", userSize}}, {"userName", {kZhang, nameSize}},
+          {"PassNo", {"", passSize}}},
          1, "select UserName || '|' || PassNo from OnDuty", kZhang + "|"},
         {"clock-out", {openRow, clock}, offDuty, {date, user}, 1, "select OffTime from OnDuty",
          "2026-12-10 18:30:15"},
         {"clock-out changes every row of the day", {openRow, openRow, clock}, offDuty, {date, user}, 2,
          "select count(*) from OnDuty where OffTime is not null", "2"},
         {"clock-out of the previous day", {openRow, clock}, offDuty,
-         {{"hoteldate", {"2026-12-09", 10}}, user}, 0, "select coalesce(OffTime::text,'open') from OnDuty", "open"},
+         {{"hoteldate", {"2026-12-09", dateSize}}, user}, 0, "select coalesce(OffTime::text,'open') from OnDuty", "open"},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -338,31 +339,31 @@ TEST_F(QueryTest, SendsNothingButTheStatementsThemselves) {
 
     // One clock-in and one clock-out, as the card transaction runs them, and
     // each as the server logs it: named parameters become positional ones
-    // (shown here as "?").
+    // (shown here as "?"). The logged texts are written out here: they are
+    // the texts the library has always sent.
+    using namespace qx::schema;
     const struct {
         const char* sql;
         bool select;
         const char* logged;
     } statements[] = {
-        {"select GetDate() from HotelOption", true, "select GetDate() from HotelOption"},
-        {"select UserID,UserName,PassNo from HotelUser_V where AccessCode='12345' or AccessCode=';12345?'", true,
-         "select UserID,UserName,PassNo from HotelUser_V where AccessCode='12345' or AccessCode=';12345?'"},
-        {"select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'", true,
-         "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'"},
-        {"update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=:hoteldate and UserID=:userid", false,
-         "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?"},
-        {"insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) "
-         "values(:hoteldate,:userid,:username,:passno,GetDate())",
-         false, "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values(?,?,?,?,GetDate())"},
-        {"select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'", true,
-         "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'"},
-        {"update OnDuty set OffTime=GetDate() where HotelDate=:hoteldate and UserID=:userid", false,
-         "update OnDuty set OffTime=GetDate() where HotelDate=? and UserID=?"},
-        {"select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'", true,
-         "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'"},
+        {kClockSql, true, "select GetDate() from HotelOption"},
+        {kEmployeeSql, true, "select UserID,UserName,PassNo from HotelUser_V where AccessCode=? or AccessCode=?"},
+        {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
+        {kClockInUpdateSql, false, "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?"},
+        {kClockInInsertSql, false,
+         "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values(?,?,?,?,GetDate())"},
+        {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
+        {kClockOutUpdateSql, false, "update OnDuty set OffTime=GetDate() where HotelDate=? and UserID=?"},
+        {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
     };
     const std::map<std::string, std::pair<std::string, int>> parameters = {
-        {"hoteldate", {"2026-12-10", 10}}, {"userid", {"0007", 4}}, {"username", {kZhang, 10}}, {"passno", {"P7", 30}}};
+        {"card", {"12345", 5}},
+        {"altcard", {";12345?", 7}},
+        {"hoteldate", {"2026-12-10", kHotelDateSize}},
+        {"userid", {"0007", kUserIdSize}},
+        {"username", {kZhang, kUserNameSize}},
+        {"passno", {"P7", kPassNoSize}}};
     std::vector<std::string> expected = {marker, "select pg_backend_pid()"};
     for (const auto& [sql, select, loggedText] : statements) {
         q.close();
