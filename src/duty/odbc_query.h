@@ -21,8 +21,9 @@ struct ParsedSql {
 };
 ParsedSql parseSqlParameters(std::string_view sql);
 
-// Parses "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fraction]]" (a "T" may stand
-// for the space; a trailing zone offset is ignored). Fractions are dropped.
+// Parses a date-time held as text: "YYYY-MM-DD", "YYYY-MM-DD
+// HH:MM[:SS[.fraction]]" (a "T" may stand for the space; a trailing zone
+// offset is ignored). Fractions are dropped.
 std::optional<DateTime> parseDateTime(std::string_view text);
 
 // A result column as the driver describes it.
@@ -75,9 +76,25 @@ private:
     void run();
     void openResult();
     [[noreturn]] void rethrow(const DbError& error) const;
+    // A result column: its name, and whether its values are fetched as
+    // date-times (SQL_C_TYPE_TIMESTAMP) or as text.
+    struct Column {
+        std::string name;
+        bool dateTime = false;
+        bool dateOnly = false;  // a date without a time of day
+    };
+    // A value of the current row: its text and, when fetched as a timestamp,
+    // its date and time (none when the driver's is no valid date).
+    struct Value {
+        std::string text;
+        std::optional<DateTime> dateTime;
+    };
+
+    // SQLHSTMT and SQLUSMALLINT, without the platform headers.
+    static Column describeForFetch(odbc::RawHandle stmt, unsigned short column);
     void fetchRow();
     int columnIndex(std::string_view name) const;
-    const std::optional<std::string>& value(int column) const;
+    const std::optional<Value>& value(int column) const;
 
     odbc::Connection& connection_;
     std::optional<odbc::Statement> statement_;
@@ -87,8 +104,8 @@ private:
     std::vector<size_t> markers_;           // parameter of each `?`, in order
     bool active_ = false;                   // a result set is open
     bool eof_ = true;
-    std::vector<std::string> columns_;
-    std::vector<std::optional<std::string>> row_;
+    std::vector<Column> columns_;
+    std::vector<std::optional<Value>> row_;  // nothing: null
 };
 
 }  // namespace qx

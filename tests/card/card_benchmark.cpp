@@ -35,6 +35,10 @@ std::string code(int n, int width) {
 // as the query sends it.
 std::string plainSql(const char* sql) { return qx::parseSqlParameters(sql).text; }
 
+std::string twoDigits(unsigned value) {
+    return std::string(1, static_cast<char>('0' + value / 10 % 10)) + static_cast<char>('0' + value % 10);
+}
+
 // One card made with plain ODBC calls: the statements ProcessCard sends, with
 // the same decisions, and the memo text built from the read-back.
 class PlainCard {
@@ -46,7 +50,7 @@ public:
         const std::string alternate = qx::AlternateCardText(card);
         exec(clockSql_, {});
         if (!fetch()) return "no date";
-        const std::string date = column(1).substr(0, 10);
+        const std::string date = stamp(1).substr(0, 10);
         close();
 
         exec(employeeSql_, {card, alternate});
@@ -58,8 +62,8 @@ public:
         const bool found = fetch();
         bool hasOn = false, hasOff = false;
         if (found) {
-            column(5, &hasOn);
-            column(6, &hasOff);
+            stamp(5, &hasOn);
+            stamp(6, &hasOff);
         }
         close();
         if (onDuty ? (found && hasOn && !hasOff) : (!found || hasOff)) return "rejected";
@@ -72,7 +76,7 @@ public:
         }
         exec(dutySql_, {date, userId});
         if (!fetch()) return "lost";
-        const std::string stored = column(onDuty ? 5 : 6);
+        const std::string stored = stamp(onDuty ? 5 : 6);
         close();
         return userName + "\r\n" + stored.substr(0, 10) + "\r\n" + stored.substr(11, 8);
     }
@@ -102,6 +106,18 @@ private:
                         SQL_HANDLE_STMT, stmt_, "SQLGetData");
         if (notNull) *notNull = indicator != SQL_NULL_DATA;
         return indicator == SQL_NULL_DATA ? std::string() : std::string(buffer);
+    }
+    // A date-time column, fetched as a timestamp, as "YYYY-MM-DD HH:MM:SS".
+    std::string stamp(int n, bool* notNull = nullptr) {
+        SQL_TIMESTAMP_STRUCT t{};
+        SQLLEN indicator = 0;
+        qx::odbc::check(SQLGetData(stmt_, static_cast<SQLUSMALLINT>(n), SQL_C_TYPE_TIMESTAMP, &t, sizeof t,
+                                   &indicator),
+                        SQL_HANDLE_STMT, stmt_, "SQLGetData");
+        if (notNull) *notNull = indicator != SQL_NULL_DATA;
+        if (indicator == SQL_NULL_DATA) return std::string();
+        return std::to_string(t.year) + "-" + twoDigits(t.month) + "-" + twoDigits(t.day) + " " +
+               twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
     }
     void close() { statement_.reset(); }
     long rowCount() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -127,6 +128,50 @@ TEST_F(QueryTest, UnreadableValuesAndClosedQueriesRaise) {
     q.open();
     ASSERT_TRUE(q.eof());
     EXPECT_THROW(q.text(0), qx::Error);
+}
+
+// Date and date-time columns are fetched as timestamps; any other column is
+// text, which dateTime() reads when it holds a date and time.
+TEST_F(QueryTest, DateTimesArriveAsTimestampsAndOtherColumnsAsText) {
+    const struct {
+        const char* what;
+        std::string value;  // a select expression
+        std::optional<std::string> text;
+        std::optional<DateTime> dateTime;
+        bool readable = true;  // dateTime() gives a value
+    } cases[] = {
+        {"timestamp", "cast('2026-02-28 23:59:58' as timestamp)", "2026-02-28 23:59:58",
+         DateTime{2026, 2, 28, 23, 59, 58}},
+        {"timestamp with a fraction, which is dropped", "cast('2026-02-28 23:59:58.75' as timestamp)",
+         "2026-02-28 23:59:58.75", DateTime{2026, 2, 28, 23, 59, 58}},
+        {"timestamp with a millionth", "cast('2026-12-31 00:00:00.000001' as timestamp)",
+         "2026-12-31 00:00:00.000001", DateTime{2026, 12, 31, 0, 0, 0}},
+        {"timestamp of a leap day", "cast('2024-02-29 12:00:00' as timestamp(0))", "2024-02-29 12:00:00",
+         DateTime{2024, 2, 29, 12, 0, 0}},
+        {"date", "cast('2024-02-29' as date)", "2024-02-29", DateTime{2024, 2, 29, 0, 0, 0}},
+        {"null timestamp", "cast(null as timestamp)", std::nullopt, std::nullopt},
+        {"null date", "cast(null as date)", std::nullopt, std::nullopt},
+        // Columns of other types are text.
+        {"date-time kept as text", "cast('2026-02-28 23:59:58' as varchar(19))", "2026-02-28 23:59:58",
+         DateTime{2026, 2, 28, 23, 59, 58}},
+        {"date kept as text", "cast('2026-02-28' as varchar(10))", "2026-02-28", DateTime{2026, 2, 28, 0, 0, 0}},
+        {"null text", "cast(null as varchar(10))", std::nullopt, std::nullopt},
+        {"text that is no date", "cast('soon' as text)", "soon", std::nullopt, false},
+        {"time of day without a date", "cast('08:15:00' as time)", "08:15:00", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        q.setSql("select " + c.value + " as v");
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.text("v"), c.text);
+        if (c.readable) {
+            EXPECT_EQ(q.dateTime("v"), c.dateTime);
+        } else {
+            EXPECT_THROW(q.dateTime("v"), qx::Error);
+        }
+        q.close();
+    }
 }
 
 // The description of a result's columns, and its rows one after another.
