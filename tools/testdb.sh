@@ -53,6 +53,20 @@ psql_hotel() {
   "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$(cat "$dir/port")" -U dba -d hotel "$@"
 }
 
+# The column sizes of the library's header as psql variables for schema.sql:
+# "inline constexpr int kHotelDateSize = 10;" gives -v HotelDateSize=10.
+schema_sizes() {
+  local header="$qx_root/src/duty/duty_schema.h" name value found=0
+  while read -r name value; do
+    printf '%s\n' -v "$name=$value"
+    found=1
+  done < <(sed -n 's/^inline constexpr int k\([A-Za-z]*Size\) = \([0-9]*\);.*$/\1 \2/p' "$header")
+  if [ $found = 0 ]; then
+    echo "testdb.sh: no column sizes found in $header" >&2
+    return 1
+  fi
+}
+
 case $cmd in
 start)
   port=${3:?PORT missing}
@@ -70,7 +84,9 @@ start)
   "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres -d postgres \
     -c "create role dba login superuser password 'KRe7tmqB'" \
     -c "create database hotel owner dba"
-  psql_hotel -f "$qx_root/tests/db/schema.sql"
+  mapfile -t sizes < <(schema_sizes)
+  [ ${#sizes[@]} -gt 0 ] || exit 1
+  psql_hotel "${sizes[@]}" -f "$qx_root/tests/db/schema.sql"
   for f in "$@"; do psql_hotel -f "$f"; done
   qx_odbc_ini "$port" >"$dir/odbc.ini"
   # The request server keeps none of the caller's descriptors: a test

@@ -6,31 +6,15 @@
 #include <optional>
 
 #include "duty/duty_messages.h"
+#include "duty/duty_schema.h"
 #include "localisation/language_table.h"
 
 namespace qx {
 
 namespace {
 
-// Every value reaches the server as a bound parameter; no text from the card
-// or the database is ever part of a statement's text.
-constexpr const char* kClockSql = "select GetDate() from HotelOption";
-constexpr const char* kUserSql =
-    "select UserID,UserName,PassNo from HotelUser_V where AccessCode=:card or AccessCode=:altcard";
-constexpr const char* kDutySql = "select * from OnDuty where HotelDate=:hoteldate and UserID=:userid";
-constexpr const char* kClockInUpdateSql =
-    "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=:hoteldate and UserID=:userid";
-constexpr const char* kClockInInsertSql =
-    "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) "
-    "values(:hoteldate,:userid,:username,:passno,GetDate())";
-constexpr const char* kClockOutUpdateSql =
-    "update OnDuty set OffTime=GetDate() where HotelDate=:hoteldate and UserID=:userid";
-
-// Declared sizes of the OnDuty columns the writes fill.
-constexpr int kHotelDateSize = 10;
-constexpr int kUserIdSize = 4;
-constexpr int kUserNameSize = 10;
-constexpr int kPassNoSize = 30;
+// The statements and column sizes of the host's database (duty_schema.h).
+using namespace schema;
 
 using Date = std::chrono::year_month_day;
 
@@ -229,7 +213,7 @@ void CardTransaction::ProcessCard(const std::string& cardText) {
     Date businessDate = dateOf(*now);
 
     // The employee, by either form of the card text.
-    prepare(query, kUserSql);
+    prepare(query, kEmployeeSql);
     query.setParam("card", cardText, sizeFor(cardText, 1));
     query.setParam("altcard", alternateCardText, sizeFor(alternateCardText, 1));
     query.open();

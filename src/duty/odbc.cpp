@@ -148,13 +148,44 @@ UniqueHandle allocate(SQLSMALLINT type, SQLHANDLE parent, SQLSMALLINT parentType
     return UniqueHandle(type, handle);
 }
 
+// An ODBC 3 environment.
+UniqueHandle newEnvironment() {
+    UniqueHandle env = allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, 0, "SQLAllocHandle(ENV)");
+    check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
+                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
+          SQL_HANDLE_ENV, env.get(), "SQLSetEnvAttr");
+    return env;
+}
+
+// A text an ODBC call wrote into `buffer`, `length` long, cut to the buffer
+// when the driver reported more than fits.
+std::string bufferText(const std::vector<SQLCHAR>& buffer, SQLSMALLINT length) {
+    const size_t size = std::min(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)), buffer.size() - 1);
+    return std::string(reinterpret_cast<const char*>(buffer.data()), size);
+}
+
 }  // namespace
 
+std::vector<std::string> dataSourceNames() {
+    UniqueHandle env = newEnvironment();
+    std::vector<std::string> names;
+    std::vector<SQLCHAR> name(SQL_MAX_DSN_LENGTH + 1);
+    std::vector<SQLCHAR> description(512);
+    for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
+        SQLSMALLINT nameLength = 0, descriptionLength = 0;
+        const SQLRETURN rc =
+            check(SQLDataSources(env.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                 &nameLength, description.data(), static_cast<SQLSMALLINT>(description.size()),
+                                 &descriptionLength),
+                  SQL_HANDLE_ENV, env.get(), "SQLDataSources");
+        if (rc == SQL_NO_DATA) break;
+        names.push_back(bufferText(name, nameLength));
+    }
+    return names;
+}
+
 Connection::Connection() {
-    env_ = allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, 0, "SQLAllocHandle(ENV)");
-    check(SQLSetEnvAttr(env_.get(), SQL_ATTR_ODBC_VERSION,
-                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
-          SQL_HANDLE_ENV, env_.get(), "SQLSetEnvAttr");
+    env_ = newEnvironment();
     allocateConnectionHandle();
 }
 
@@ -184,9 +215,19 @@ void Connection::connect(const std::string& odbcConnectionString) {
         // Only a dialog the user cancelled answers this, and none is ever shown.
         throw DbError("SQLDriverConnect: no connection was made", "08001");
     }
-    completed_.assign(reinterpret_cast<const char*>(out.data()),
-                      std::min(static_cast<size_t>(std::max<SQLSMALLINT>(outLength, 0)), out.size() - 1));
+    completed_ = bufferText(out, outLength);
     connected_ = true;
+}
+
+std::string Connection::driverName() const {
+    if (!connected_) {
+        throw DbError("The database is not connected", "08003");
+    }
+    std::vector<SQLCHAR> name(256);
+    SQLSMALLINT length = 0;
+    check(SQLGetInfo(dbc_.get(), SQL_DRIVER_NAME, name.data(), static_cast<SQLSMALLINT>(name.size()), &length),
+          SQL_HANDLE_DBC, dbc_.get(), "SQLGetInfo(SQL_DRIVER_NAME)");
+    return bufferText(name, length);
 }
 
 // The login limit goes on the handle before every connect, the first and a

@@ -78,6 +78,8 @@ public:
     // The connection string as the driver completed it at the last connect:
     // the data source's settings as the driver took them (password included).
     const std::string& completedConnectionString() const { return completed_; }
+    // The file name of the connection's driver (SQL_DRIVER_NAME).
+    std::string driverName() const;
 
     void attach(ConnectionUser& user);
     void detach(ConnectionUser& user);
@@ -92,6 +94,10 @@ private:
     std::string completed_;
     std::vector<ConnectionUser*> users_;
 };
+
+// The names of the data sources the driver manager lists for this program
+// (user and system ones), on an environment of their own.
+std::vector<std::string> dataSourceNames();
 
 // A statement handle on a connected Connection, with the statement limit.
 class Statement {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "common/ansi_text.h"
 #include "duty/odbc_api.h"
@@ -267,6 +268,89 @@ void OdbcQuery::open() {
     }
 }
 
+namespace {
+
+// A text attribute of a result column, asked again with more room when it
+// did not fit.
+std::string textAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
+    std::vector<char> buffer(256);
+    SQLSMALLINT length = 0;
+    auto ask = [&] {
+        check(SQLColAttribute(stmt, column, field, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length,
+                              nullptr),
+              SQL_HANDLE_STMT, stmt, "SQLColAttribute");
+    };
+    ask();
+    if (length >= static_cast<SQLSMALLINT>(buffer.size())) {
+        buffer.resize(static_cast<size_t>(length) + 1);
+        ask();
+    }
+    return std::string(buffer.data(), std::min<size_t>(std::max<SQLSMALLINT>(length, 0), buffer.size() - 1));
+}
+
+SQLLEN numberAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
+    SQLLEN value = 0;
+    check(SQLColAttribute(stmt, column, field, nullptr, 0, nullptr, &value), SQL_HANDLE_STMT, stmt,
+          "SQLColAttribute");
+    return value;
+}
+
+// "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" with the fraction's digits up to the
+// last one that is not zero: the text form ODBC gives date-times in.
+std::string dateTimeText(const SQL_TIMESTAMP_STRUCT& t, bool dateOnly) {
+    char buffer[48];
+    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(t.year),
+                               static_cast<unsigned>(t.month), static_cast<unsigned>(t.day));
+    if (!dateOnly) {
+        length += std::snprintf(buffer + length, sizeof buffer - length, " %02u:%02u:%02u",
+                                static_cast<unsigned>(t.hour), static_cast<unsigned>(t.minute),
+                                static_cast<unsigned>(t.second));
+        if (t.fraction != 0) {
+            // The fraction counts billionths of a second.
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%09lu", static_cast<unsigned long>(t.fraction % 1000000000));
+            std::string fraction = digits;
+            fraction.erase(fraction.find_last_not_of('0') + 1);
+            length += std::snprintf(buffer + length, sizeof buffer - length, ".%s", fraction.c_str());
+        }
+    }
+    return std::string(buffer, static_cast<size_t>(std::min<int>(length, sizeof buffer - 1)));
+}
+
+}  // namespace
+
+// A column's name, and how its values are fetched, from the result's own
+// description. SQLDescribeCol or the concise type would say the same more
+// directly, but psqlODBC answers those (as the nullability) from the
+// server's catalogue, with one more query per table; the name, the verbose
+// type and the display size need no round trip. The verbose type of every
+// date-time is SQL_DATETIME, and ODBC fixes the display sizes that tell
+// them apart: 10 characters for a date ("yyyy-mm-dd"), 16 or more for a
+// timestamp ("yyyy-mm-dd hh:mm" and longer), 8 to 15 for a time of day.
+OdbcQuery::Column OdbcQuery::describeForFetch(SQLHSTMT stmt, SQLUSMALLINT column) {
+    Column described;
+    described.name = textAttribute(stmt, column, SQL_DESC_NAME);
+    switch (numberAttribute(stmt, column, SQL_DESC_TYPE)) {
+    case SQL_DATETIME: {  // also the code of a date to an ODBC 2 driver
+        const SQLLEN size = numberAttribute(stmt, column, SQL_DESC_DISPLAY_SIZE);
+        described.dateTime = size == 10 || size >= 16;
+        described.dateOnly = size == 10;
+        break;
+    }
+    case SQL_TYPE_TIMESTAMP:  // the concise codes, which some drivers give
+    case SQL_TIMESTAMP:       // for the verbose type, ODBC 2 ones among them
+        described.dateTime = true;
+        break;
+    case SQL_TYPE_DATE:
+        described.dateTime = true;
+        described.dateOnly = true;
+        break;
+    default:
+        break;
+    }
+    return described;
+}
+
 void OdbcQuery::openResult() {
     run();
     SQLHSTMT stmt = hstmt(statement_);
@@ -277,29 +361,34 @@ void OdbcQuery::openResult() {
         throw DbError("The statement returned no result set");
     }
     columns_.reserve(count);
-    // Names come from the result's own description. SQLDescribeCol would do
-    // as well, but psqlODBC answers its nullability from the catalogue with
-    // one more query per table; the name attribute needs no round trip.
     for (SQLSMALLINT c = 1; c <= count; ++c) {
-        std::vector<char> name(256);
-        SQLSMALLINT length = 0;
-        auto describe = [&] {
-            check(SQLColAttribute(stmt, static_cast<SQLUSMALLINT>(c), SQL_DESC_NAME, name.data(),
-                                  static_cast<SQLSMALLINT>(name.size()), &length, nullptr),
-                  SQL_HANDLE_STMT, stmt, "SQLColAttribute");
-        };
-        describe();
-        if (length >= static_cast<SQLSMALLINT>(name.size())) {
-            name.resize(static_cast<size_t>(length) + 1);
-            describe();
-        }
-        columns_.emplace_back(name.data(),
-                              std::min<size_t>(std::max<SQLSMALLINT>(length, 0), name.size() - 1));
+        columns_.push_back(describeForFetch(stmt, static_cast<SQLUSMALLINT>(c)));
     }
     fetchRow();
 }
 
-// Fetches the next row and reads all of its values as text.
+bool OdbcQuery::next() {
+    if (!active_) {
+        throw Error("The query is not open");
+    }
+    if (!eof_) {
+        try {
+            fetchRow();
+        } catch (const DbError& e) {
+            rethrow(e);
+        }
+    }
+    return !eof_;
+}
+
+// Fetches the next row and reads all of its values: a column the driver
+// describes as a date or a timestamp into a timestamp structure
+// (SQL_C_TYPE_TIMESTAMP), every other column as text. Text is all the
+// driver has to give for a date kept in a character column (as
+// OnDuty.HotelDate may be), for a GetDate() of a database whose function
+// answers text, or for a driver that does not tell a date-time's display
+// size; those are the values dateTime() parses. A time of day stays text
+// too: as a timestamp, ODBC would add today's date to it.
 void OdbcQuery::fetchRow() {
     SQLHSTMT stmt = hstmt(statement_);
     row_.clear();
@@ -312,6 +401,26 @@ void OdbcQuery::fetchRow() {
     row_.reserve(columns_.size());
     std::vector<char> buffer(4096);
     for (size_t c = 1; c <= columns_.size(); ++c) {
+        const Column& column = columns_[c - 1];
+        if (column.dateTime) {
+            SQL_TIMESTAMP_STRUCT stamp{};
+            SQLLEN indicator = 0;
+            rc = check(SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp,
+                                  &indicator),
+                       SQL_HANDLE_STMT, stmt, "SQLGetData");
+            if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA) {
+                row_.emplace_back(std::nullopt);
+                continue;
+            }
+            Value value{dateTimeText(stamp, column.dateOnly), std::nullopt};
+            // Fractions of a second are dropped, as they are from a text.
+            DateTime t{stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second};
+            if (validDate(t.year, t.month, t.day) && t.hour <= 23 && t.minute <= 59 && t.second <= 60) {
+                value.dateTime = t;
+            }
+            row_.emplace_back(std::move(value));
+            continue;
+        }
         std::string value;
         bool isNull = false;
         // A long value arrives in pieces: every call but the last fills the
@@ -337,7 +446,11 @@ void OdbcQuery::fetchRow() {
                 break;
             }
         }
-        row_.push_back(isNull ? std::nullopt : std::optional<std::string>(std::move(value)));
+        if (isNull) {
+            row_.emplace_back(std::nullopt);
+        } else {
+            row_.emplace_back(Value{std::move(value), std::nullopt});
+        }
     }
 }
 
@@ -358,19 +471,38 @@ const std::string& OdbcQuery::columnName(int column) const {
     if (column < 0 || column >= columnCount()) {
         throw Error("Column index " + std::to_string(column) + " out of range");
     }
-    return columns_[static_cast<size_t>(column)];
+    return columns_[static_cast<size_t>(column)].name;
+}
+
+// The size, type and nullability come from SQLColAttribute: SQL_DESC_LENGTH
+// is the column's length in characters for character types, which is what
+// the declared parameter sizes count.
+ColumnDescription OdbcQuery::describeColumn(int column) const {
+    if (!active_) {
+        throw Error("The query is not open");
+    }
+    (void)columnName(column);  // in range
+    SQLHSTMT stmt = hstmt(statement_);
+    const auto c = static_cast<SQLUSMALLINT>(column + 1);
+    ColumnDescription description;
+    description.name = columns_[static_cast<size_t>(column)].name;
+    description.typeName = textAttribute(stmt, c, SQL_DESC_TYPE_NAME);
+    description.sqlType = static_cast<int>(numberAttribute(stmt, c, SQL_DESC_CONCISE_TYPE));
+    description.size = static_cast<unsigned long>(std::max<SQLLEN>(numberAttribute(stmt, c, SQL_DESC_LENGTH), 0));
+    description.nullable = static_cast<int>(numberAttribute(stmt, c, SQL_DESC_NULLABLE));
+    return description;
 }
 
 int OdbcQuery::columnIndex(std::string_view name) const {
     for (size_t c = 0; c < columns_.size(); ++c) {
-        if (sameName(columns_[c], name)) {
+        if (sameName(columns_[c].name, name)) {
             return static_cast<int>(c);
         }
     }
     throw Error("Field '" + std::string(name) + "' not found");
 }
 
-const std::optional<std::string>& OdbcQuery::value(int column) const {
+const std::optional<OdbcQuery::Value>& OdbcQuery::value(int column) const {
     if (!active_) {
         throw Error("The query is not open");
     }
@@ -383,20 +515,28 @@ const std::optional<std::string>& OdbcQuery::value(int column) const {
     return row_[static_cast<size_t>(column)];
 }
 
-std::optional<std::string> OdbcQuery::text(int column) const { return value(column); }
-
-std::optional<std::string> OdbcQuery::text(std::string_view column) const {
-    return value(columnIndex(column));
-}
-
-std::optional<DateTime> OdbcQuery::dateTime(int column) const {
-    const std::optional<std::string>& v = value(column);
+std::optional<std::string> OdbcQuery::text(int column) const {
+    const std::optional<Value>& v = value(column);
     if (!v) {
         return std::nullopt;
     }
-    std::optional<DateTime> t = parseDateTime(*v);
+    return v->text;
+}
+
+std::optional<std::string> OdbcQuery::text(std::string_view column) const {
+    return text(columnIndex(column));
+}
+
+// A date or timestamp column gives the driver's timestamp; a text column
+// (see fetchRow) is read as "YYYY-MM-DD[ HH:MM[:SS[.fraction]]]".
+std::optional<DateTime> OdbcQuery::dateTime(int column) const {
+    const std::optional<Value>& v = value(column);
+    if (!v) {
+        return std::nullopt;
+    }
+    std::optional<DateTime> t = columns_[static_cast<size_t>(column)].dateTime ? v->dateTime : parseDateTime(v->text);
     if (!t) {
-        throw Error("'" + *v + "' is not a valid date and time");
+        throw Error("'" + v->text + "' is not a valid date and time");
     }
     return t;
 }

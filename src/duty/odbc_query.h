@@ -21,9 +21,19 @@ struct ParsedSql {
 };
 ParsedSql parseSqlParameters(std::string_view sql);
 
-// Parses "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fraction]]" (a "T" may stand
-// for the space; a trailing zone offset is ignored). Fractions are dropped.
+// Parses a date-time held as text: "YYYY-MM-DD", "YYYY-MM-DD
+// HH:MM[:SS[.fraction]]" (a "T" may stand for the space; a trailing zone
+// offset is ignored). Fractions are dropped.
 std::optional<DateTime> parseDateTime(std::string_view text);
+
+// A result column as the driver describes it.
+struct ColumnDescription {
+    std::string name;
+    std::string typeName;  // the driver's name of the type
+    int sqlType = 0;       // SQL_VARCHAR, SQL_TYPE_TIMESTAMP, ...
+    unsigned long size = 0;
+    int nullable = 2;      // SQL_NO_NULLS 0, SQL_NULLABLE 1, SQL_NULLABLE_UNKNOWN 2
+};
 
 class OdbcQuery final : public Query, private odbc::ConnectionUser {
 public:
@@ -39,6 +49,8 @@ public:
 
     void open() override;
     bool eof() const override { return eof_; }
+    // Moves to the next row of the open result; false at end-of-data.
+    bool next();
     bool active() const { return active_; }
 
     std::optional<std::string> text(int column) const override;
@@ -47,6 +59,9 @@ public:
     std::optional<DateTime> dateTime(std::string_view column) const override;
     int columnCount() const { return static_cast<int>(columns_.size()); }
     const std::string& columnName(int column) const;
+    // The driver's description of a column of the open result, asked for on
+    // each call (some drivers ask the server's catalogue for part of it).
+    ColumnDescription describeColumn(int column) const;
 
     long execute() override;
 
@@ -61,9 +76,25 @@ private:
     void run();
     void openResult();
     [[noreturn]] void rethrow(const DbError& error) const;
+    // A result column: its name, and whether its values are fetched as
+    // date-times (SQL_C_TYPE_TIMESTAMP) or as text.
+    struct Column {
+        std::string name;
+        bool dateTime = false;
+        bool dateOnly = false;  // a date without a time of day
+    };
+    // A value of the current row: its text and, when fetched as a timestamp,
+    // its date and time (none when the driver's is no valid date).
+    struct Value {
+        std::string text;
+        std::optional<DateTime> dateTime;
+    };
+
+    // SQLHSTMT and SQLUSMALLINT, without the platform headers.
+    static Column describeForFetch(odbc::RawHandle stmt, unsigned short column);
     void fetchRow();
     int columnIndex(std::string_view name) const;
-    const std::optional<std::string>& value(int column) const;
+    const std::optional<Value>& value(int column) const;
 
     odbc::Connection& connection_;
     std::optional<odbc::Statement> statement_;
@@ -73,8 +104,8 @@ private:
     std::vector<size_t> markers_;           // parameter of each `?`, in order
     bool active_ = false;                   // a result set is open
     bool eof_ = true;
-    std::vector<std::string> columns_;
-    std::vector<std::optional<std::string>> row_;
+    std::vector<Column> columns_;
+    std::vector<std::optional<Value>> row_;  // nothing: null
 };
 
 }  // namespace qx

@@ -11,6 +11,7 @@
 
 #include "card_fixture.h"
 #include "duty/duty_messages.h"
+#include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #ifndef _WIN32
 #include "private_cluster.h"
@@ -30,6 +31,14 @@ std::string code(int n, int width) {
     return std::string(width - std::min<int>(width, text.size()), '0') + text;
 }
 
+// A statement of the card transaction with ODBC's markers for its parameters,
+// as the query sends it.
+std::string plainSql(const char* sql) { return qx::parseSqlParameters(sql).text; }
+
+std::string twoDigits(unsigned value) {
+    return std::string(1, static_cast<char>('0' + value / 10 % 10)) + static_cast<char>('0' + value % 10);
+}
+
 // One card made with plain ODBC calls: the statements ProcessCard sends, with
 // the same decisions, and the memo text built from the read-back.
 class PlainCard {
@@ -39,42 +48,35 @@ public:
 
     std::string run(const std::string& card, bool onDuty) {
         const std::string alternate = qx::AlternateCardText(card);
-        exec("select GetDate() from HotelOption", {});
+        exec(clockSql_, {});
         if (!fetch()) return "no date";
-        const std::string date = column(1).substr(0, 10);
+        const std::string date = stamp(1).substr(0, 10);
         close();
 
-        exec("select UserID,UserName,PassNo from HotelUser_V where AccessCode=? or AccessCode=?",
-             {card, alternate});
+        exec(employeeSql_, {card, alternate});
         if (!fetch()) return "no user";
         const std::string userId = column(1), userName = column(2), passNo = column(3);
         close();
 
-        const std::string duty = "select * from OnDuty where HotelDate=? and UserID=?";
-        exec(duty, {date, userId});
+        exec(dutySql_, {date, userId});
         const bool found = fetch();
         bool hasOn = false, hasOff = false;
         if (found) {
-            column(5, &hasOn);
-            column(6, &hasOff);
+            stamp(5, &hasOn);
+            stamp(6, &hasOff);
         }
         close();
         if (onDuty ? (found && hasOn && !hasOff) : (!found || hasOff)) return "rejected";
 
         if (onDuty) {
-            exec("update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?",
-                 {date, userId});
-            if (rowCount() < 1) {
-                exec("insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) "
-                     "values(?,?,?,?,GetDate())",
-                     {date, userId, userName, passNo});
-            }
+            exec(clockInUpdateSql_, {date, userId});
+            if (rowCount() < 1) exec(clockInInsertSql_, {date, userId, userName, passNo});
         } else {
-            exec("update OnDuty set OffTime=GetDate() where HotelDate=? and UserID=?", {date, userId});
+            exec(clockOutUpdateSql_, {date, userId});
         }
-        exec(duty, {date, userId});
+        exec(dutySql_, {date, userId});
         if (!fetch()) return "lost";
-        const std::string stored = column(onDuty ? 5 : 6);
+        const std::string stored = stamp(onDuty ? 5 : 6);
         close();
         return userName + "\r\n" + stored.substr(0, 10) + "\r\n" + stored.substr(11, 8);
     }
@@ -105,6 +107,18 @@ private:
         if (notNull) *notNull = indicator != SQL_NULL_DATA;
         return indicator == SQL_NULL_DATA ? std::string() : std::string(buffer);
     }
+    // A date-time column, fetched as a timestamp, as "YYYY-MM-DD HH:MM:SS".
+    std::string stamp(int n, bool* notNull = nullptr) {
+        SQL_TIMESTAMP_STRUCT t{};
+        SQLLEN indicator = 0;
+        qx::odbc::check(SQLGetData(stmt_, static_cast<SQLUSMALLINT>(n), SQL_C_TYPE_TIMESTAMP, &t, sizeof t,
+                                   &indicator),
+                        SQL_HANDLE_STMT, stmt_, "SQLGetData");
+        if (notNull) *notNull = indicator != SQL_NULL_DATA;
+        if (indicator == SQL_NULL_DATA) return std::string();
+        return std::to_string(t.year) + "-" + twoDigits(t.month) + "-" + twoDigits(t.day) + " " +
+               twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
+    }
     void close() { statement_.reset(); }
     long rowCount() {
         SQLLEN rows = 0;
@@ -112,6 +126,12 @@ private:
         return static_cast<long>(rows);
     }
 
+    const std::string clockSql_ = plainSql(qx::schema::kClockSql);
+    const std::string employeeSql_ = plainSql(qx::schema::kEmployeeSql);
+    const std::string dutySql_ = plainSql(qx::schema::kDutySql);
+    const std::string clockInUpdateSql_ = plainSql(qx::schema::kClockInUpdateSql);
+    const std::string clockInInsertSql_ = plainSql(qx::schema::kClockInInsertSql);
+    const std::string clockOutUpdateSql_ = plainSql(qx::schema::kClockOutUpdateSql);
     qx::odbc::Connection& connection_;
     std::optional<qx::odbc::Statement> statement_;
     SQLHSTMT stmt_ = SQL_NULL_HANDLE;

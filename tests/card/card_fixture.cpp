@@ -1,10 +1,14 @@
 #include "card_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+
+#include "duty/duty_schema.h"
 
 namespace cardtest {
 
@@ -41,6 +45,8 @@ std::ostream& operator<<(std::ostream& out, const DutyRow& row) {
 
 namespace {
 
+// tests/db/schema.sql with the library's column sizes put in for its psql
+// variables, as tools/testdb.sh has psql do.
 std::string readSchema() {
     const char* source = std::getenv("QX_SOURCE_DIR");
     if (!source) throw std::runtime_error("QX_SOURCE_DIR is not set");
@@ -48,7 +54,37 @@ std::string readSchema() {
     if (!in) throw std::runtime_error("cannot read tests/db/schema.sql");
     std::stringstream text;
     text << in.rdbuf();
-    return text.str();
+    std::string schema = text.str();
+    const std::pair<const char*, int> sizes[] = {
+        {"HotelDateSize", qx::schema::kHotelDateSize},
+        {"UserIdSize", qx::schema::kUserIdSize},
+        {"UserNameSize", qx::schema::kUserNameSize},
+        {"PassNoSize", qx::schema::kPassNoSize},
+    };
+    // Each ":Name" of a size becomes its value; a ":...Size" without one is
+    // an error (as psql leaves it, which the server refuses); any other colon
+    // stays.
+    std::string out;
+    for (size_t at = 0; at < schema.size();) {
+        if (schema[at] != ':') {
+            out += schema[at++];
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < schema.size() && std::isalnum(static_cast<unsigned char>(schema[end]))) ++end;
+        const std::string name = schema.substr(at + 1, end - at - 1);
+        const auto size =
+            std::find_if(std::begin(sizes), std::end(sizes), [&](const auto& s) { return name == s.first; });
+        if (size != std::end(sizes)) {
+            out += std::to_string(size->second);
+        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, "Size") == 0) {
+            throw std::runtime_error("tests/db/schema.sql: no value for :" + name);
+        } else {
+            out += schema.substr(at, end - at);
+        }
+        at = end;
+    }
+    return out;
 }
 
 }  // namespace
@@ -88,9 +124,9 @@ void Hotel::reset() {
 void Hotel::addUser(const User& user) {
     query_.setSql(
         "insert into HotelUser(UserID,UserName,PassNo,AccessCode) values(:id,:name,:passno,:code)");
-    query_.setParam("id", user.userId, 4);
-    query_.setParam("name", user.userName, 10);
-    query_.setParam("passno", user.passNo, 30);
+    query_.setParam("id", user.userId, qx::schema::kUserIdSize);
+    query_.setParam("name", user.userName, qx::schema::kUserNameSize);
+    query_.setParam("passno", user.passNo, qx::schema::kPassNoSize);
     query_.setParam("code", user.accessCode, 40);
     query_.execute();
 }
@@ -99,10 +135,10 @@ void Hotel::addDuty(const DutyRow& row) {
     query_.setSql(
         "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime,OffTime) "
         "values(:d,:id,:name,:passno,cast(:ontime as timestamp),cast(:offtime as timestamp))");
-    query_.setParam("d", row.hotelDate, 10);
-    query_.setParam("id", row.userId, 4);
-    query_.setParam("name", row.userName, 10);
-    query_.setParam("passno", row.passNo, 30);
+    query_.setParam("d", row.hotelDate, qx::schema::kHotelDateSize);
+    query_.setParam("id", row.userId, qx::schema::kUserIdSize);
+    query_.setParam("name", row.userName, qx::schema::kUserNameSize);
+    query_.setParam("passno", row.passNo, qx::schema::kPassNoSize);
     // A parameter never set is bound as null.
     if (row.onTime) query_.setParam("ontime", *row.onTime, 19);
     if (row.offTime) query_.setParam("offtime", *row.offTime, 19);

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "duty/duty_schema.h"
+#include "duty/odbc_api.h"
 #include "scratch_db.h"
 
 namespace {
@@ -127,6 +130,83 @@ TEST_F(QueryTest, UnreadableValuesAndClosedQueriesRaise) {
     EXPECT_THROW(q.text(0), qx::Error);
 }
 
+// Date and date-time columns are fetched as timestamps; any other column is
+// text, which dateTime() reads when it holds a date and time.
+TEST_F(QueryTest, DateTimesArriveAsTimestampsAndOtherColumnsAsText) {
+    const struct {
+        const char* what;
+        std::string value;  // a select expression
+        std::optional<std::string> text;
+        std::optional<DateTime> dateTime;
+        bool readable = true;  // dateTime() gives a value
+    } cases[] = {
+        {"timestamp", "cast('2026-02-28 23:59:58' as timestamp)", "2026-02-28 23:59:58",
+         DateTime{2026, 2, 28, 23, 59, 58}},
+        {"timestamp with a fraction, which is dropped", "cast('2026-02-28 23:59:58.75' as timestamp)",
+         "2026-02-28 23:59:58.75", DateTime{2026, 2, 28, 23, 59, 58}},
+        {"timestamp with a millionth", "cast('2026-12-31 00:00:00.000001' as timestamp)",
+         "2026-12-31 00:00:00.000001", DateTime{2026, 12, 31, 0, 0, 0}},
+        {"timestamp of a leap day", "cast('2024-02-29 12:00:00' as timestamp(0))", "2024-02-29 12:00:00",
+         DateTime{2024, 2, 29, 12, 0, 0}},
+        {"date", "cast('2024-02-29' as date)", "2024-02-29", DateTime{2024, 2, 29, 0, 0, 0}},
+        {"null timestamp", "cast(null as timestamp)", std::nullopt, std::nullopt},
+        {"null date", "cast(null as date)", std::nullopt, std::nullopt},
+        // Columns of other types are text.
+        {"date-time kept as text", "cast('2026-02-28 23:59:58' as varchar(19))", "2026-02-28 23:59:58",
+         DateTime{2026, 2, 28, 23, 59, 58}},
+        {"date kept as text", "cast('2026-02-28' as varchar(10))", "2026-02-28", DateTime{2026, 2, 28, 0, 0, 0}},
+        {"null text", "cast(null as varchar(10))", std::nullopt, std::nullopt},
+        {"text that is no date", "cast('soon' as text)", "soon", std::nullopt, false},
+        {"time of day without a date", "cast('08:15:00' as time)", "08:15:00", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        q.setSql("select " + c.value + " as v");
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.text("v"), c.text);
+        if (c.readable) {
+            EXPECT_EQ(q.dateTime("v"), c.dateTime);
+        } else {
+            EXPECT_THROW(q.dateTime("v"), qx::Error);
+        }
+        q.close();
+    }
+}
+
+// The description of a result's columns, and its rows one after another.
+TEST_F(QueryTest, DescribesColumnsAndMovesThroughRows) {
+    q.setSql("select * from OnDuty where 1=0");
+    q.open();
+    EXPECT_TRUE(q.eof());
+    ASSERT_EQ(q.columnCount(), 6);
+    const qx::ColumnDescription date = q.describeColumn(0);
+    EXPECT_EQ(date.name, "hoteldate");
+    EXPECT_EQ(date.typeName, "varchar");
+    EXPECT_EQ(date.sqlType, SQL_VARCHAR);
+    EXPECT_EQ(date.size, static_cast<unsigned long>(qx::schema::kHotelDateSize));
+    EXPECT_EQ(date.nullable, SQL_NULLABLE);
+    EXPECT_EQ(q.describeColumn(3).size, static_cast<unsigned long>(qx::schema::kPassNoSize));
+    const qx::ColumnDescription onTime = q.describeColumn(4);
+    EXPECT_EQ(onTime.name, "ontime");
+    EXPECT_EQ(onTime.sqlType, SQL_TYPE_TIMESTAMP);
+    EXPECT_THROW(q.describeColumn(6), qx::Error);
+    EXPECT_FALSE(q.next());
+    q.close();
+    EXPECT_THROW(q.describeColumn(0), qx::Error);
+    EXPECT_THROW(q.next(), qx::Error);
+
+    q.setSql("select n, cast('2026-03-0' || n || ' 08:00:00' as timestamp) from generate_series(1, 3) n order by n");
+    q.open();
+    std::vector<std::string> seen;
+    for (; !q.eof(); q.next()) {
+        seen.push_back(q.text(0).value_or("<null>") + " " + std::to_string(q.dateTime(1)->day));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 1", "2 2", "3 3"}));
+    EXPECT_FALSE(q.next());
+    EXPECT_THROW(q.text(0), qx::Error);
+}
+
 struct WriteCase {
     const char* what;
     std::vector<std::string> setup;
@@ -144,36 +224,36 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
         "insert into OnDuty values ('2026-12-10','0007','" + kZhang + "','P7','2026-12-10 08:00:00',"
         "'2026-12-10 17:00:00')";
     const std::string clock = "insert into TestClock values ('2026-12-10 18:30:15')";
-    const std::string onDuty =
-        "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=:hoteldate and UserID=:userid";
-    const std::string insert =
-        "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) "
-        "values(:hoteldate,:userid,:username,:passno,GetDate())";
-    const std::string offDuty = "update OnDuty set OffTime=GetDate() where HotelDate=:hoteldate and UserID=:userid";
-    const std::pair<std::string, std::pair<std::string, int>> date{"hoteldate", {"2026-12-10", 10}};
-    const std::pair<std::string, std::pair<std::string, int>> user{"userid", {"0007", 4}};
+    // The card transaction's writes.
+    const std::string onDuty = qx::schema::kClockInUpdateSql;
+    const std::string insert = qx::schema::kClockInInsertSql;
+    const std::string offDuty = qx::schema::kClockOutUpdateSql;
+    const int dateSize = qx::schema::kHotelDateSize, userSize = qx::schema::kUserIdSize;
+    const int nameSize = qx::schema::kUserNameSize, passSize = qx::schema::kPassNoSize;
+    const std::pair<std::string, std::pair<std::string, int>> date{"hoteldate", {"2026-12-10", dateSize}};
+    const std::pair<std::string, std::pair<std::string, int>> user{"userid", {"0007", userSize}};
 
     const std::vector<WriteCase> cases = {
         {"clock-in again over a complete record", {doneRow, clock}, onDuty, {date, user}, 1,
          "select OnTime || '|' || coalesce(OffTime::text, 'null') from OnDuty", "2026-12-10 18:30:15|null"},
         {"clock-in without a record touches nothing", {clock}, onDuty, {date, user}, 0,
          "select count(*) from OnDuty", "0"},
-        {"clock-in of another user touches nothing", {doneRow, clock}, onDuty, {date, {"userid", {"0008", 4}}}, 0,
-         "select OffTime from OnDuty", "2026-12-10 17:00:00"},
+        {"clock-in of another user touches nothing", {doneRow, clock}, onDuty, {date, {"userid", {"0008", userSize}}},
+         0, "select OffTime from OnDuty", "2026-12-10 17:00:00"},
         {"clock-in inserts", {clock}, insert,
-         {date, user, {"username", {kLi, 10}}, {"passno", {"P-42", 30}}}, 1,
+         {date, user, {"username", {kLi, nameSize}}, {"passno", {"P-42", passSize}}}, 1,
          "select HotelDate||UserID||UserName||PassNo||OnTime||coalesce(OffTime::text,'') from OnDuty",
          "2026-12-100007" + kLi + "P-422026-12-10 18:30:15"},
         {"parameters looked up without regard to case", {clock}, insert,
-         {{"HOTELDATE", {"2026-12-10", 10}}, {"UserId", {"0007", 4}}, {"userName", {kZhang, 10}},
-          {"PassNo", {"", 30}}},
+         {{"HOTELDATE", {"2026-12-10", dateSize}}, {"UserId", {"0007", userSize}}, {"userName", {kZhang, nameSize}},
+          {"PassNo", {"", passSize}}},
          1, "select UserName || '|' || PassNo from OnDuty", kZhang + "|"},
         {"clock-out", {openRow, clock}, offDuty, {date, user}, 1, "select OffTime from OnDuty",
          "2026-12-10 18:30:15"},
         {"clock-out changes every row of the day", {openRow, openRow, clock}, offDuty, {date, user}, 2,
          "select count(*) from OnDuty where OffTime is not null", "2"},
         {"clock-out of the previous day", {openRow, clock}, offDuty,
-         {{"hoteldate", {"2026-12-09", 10}}, user}, 0, "select coalesce(OffTime::text,'open') from OnDuty", "open"},
+         {{"hoteldate", {"2026-12-09", dateSize}}, user}, 0, "select coalesce(OffTime::text,'open') from OnDuty", "open"},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,31 +384,31 @@ TEST_F(QueryTest, SendsNothingButTheStatementsThemselves) {
 
     // One clock-in and one clock-out, as the card transaction runs them, and
     // each as the server logs it: named parameters become positional ones
-    // (shown here as "?").
+    // (shown here as "?"). The logged texts are written out here: they are
+    // the texts the library has always sent.
+    using namespace qx::schema;
     const struct {
         const char* sql;
         bool select;
         const char* logged;
     } statements[] = {
-        {"select GetDate() from HotelOption", true, "select GetDate() from HotelOption"},
-        {"select UserID,UserName,PassNo from HotelUser_V where AccessCode='12345' or AccessCode=';12345?'", true,
-         "select UserID,UserName,PassNo from HotelUser_V where AccessCode='12345' or AccessCode=';12345?'"},
-        {"select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'", true,
-         "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'"},
-        {"update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=:hoteldate and UserID=:userid", false,
-         "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?"},
-        {"insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) "
-         "values(:hoteldate,:userid,:username,:passno,GetDate())",
-         false, "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values(?,?,?,?,GetDate())"},
-        {"select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'", true,
-         "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'"},
-        {"update OnDuty set OffTime=GetDate() where HotelDate=:hoteldate and UserID=:userid", false,
-         "update OnDuty set OffTime=GetDate() where HotelDate=? and UserID=?"},
-        {"select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'", true,
-         "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'"},
+        {kClockSql, true, "select GetDate() from HotelOption"},
+        {kEmployeeSql, true, "select UserID,UserName,PassNo from HotelUser_V where AccessCode=? or AccessCode=?"},
+        {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
+        {kClockInUpdateSql, false, "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?"},
+        {kClockInInsertSql, false,
+         "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values(?,?,?,?,GetDate())"},
+        {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
+        {kClockOutUpdateSql, false, "update OnDuty set OffTime=GetDate() where HotelDate=? and UserID=?"},
+        {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
     };
     const std::map<std::string, std::pair<std::string, int>> parameters = {
-        {"hoteldate", {"2026-12-10", 10}}, {"userid", {"0007", 4}}, {"username", {kZhang, 10}}, {"passno", {"P7", 30}}};
+        {"card", {"12345", 5}},
+        {"altcard", {";12345?", 7}},
+        {"hoteldate", {"2026-12-10", kHotelDateSize}},
+        {"userid", {"0007", kUserIdSize}},
+        {"username", {kZhang, kUserNameSize}},
+        {"passno", {"P7", kPassNoSize}}};
     std::vector<std::string> expected = {marker, "select pg_backend_pid()"};
     for (const auto& [sql, select, loggedText] : statements) {
         q.close();

@@ -6,6 +6,8 @@
 #include <regex>
 #include <thread>
 
+#include "duty/duty_schema.h"
+
 namespace qx::test {
 
 void run(Query& query, std::initializer_list<std::string> statements) {
@@ -24,13 +26,16 @@ std::string scalar(Query& query, const std::string& sql) {
 }
 
 void createScratchTables(Query& query) {
+    using namespace qx::schema;
+    auto varchar = [](int size) { return "varchar(" + std::to_string(size) + ")"; };
     run(query, {
         "create temp table HotelOption (OptionID integer primary key default 1)",
         "insert into HotelOption default values",
-        "create temp table HotelUser_V (UserID varchar(4) not null, UserName varchar(10), "
-        "PassNo varchar(30), AccessCode varchar(40))",
-        "create temp table OnDuty (HotelDate varchar(10), UserID varchar(4), UserName varchar(10), "
-        "PassNo varchar(30), OnTime timestamp, OffTime timestamp)",
+        "create temp table HotelUser_V (UserID " + varchar(kUserIdSize) + " not null, UserName " +
+            varchar(kUserNameSize) + ", PassNo " + varchar(kPassNoSize) + ", AccessCode varchar(40))",
+        "create temp table OnDuty (HotelDate " + varchar(kHotelDateSize) + ", UserID " + varchar(kUserIdSize) +
+            ", UserName " + varchar(kUserNameSize) + ", PassNo " + varchar(kPassNoSize) +
+            ", OnTime timestamp, OffTime timestamp)",
         "create temp table TestClock (Instant timestamp)",
     });
 }

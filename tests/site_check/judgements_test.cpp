@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 
 namespace {
@@ -74,10 +75,16 @@ const TableNeed& need(const std::string& table) {
     throw std::logic_error("no need for " + table);
 }
 
+// The sizes the library writes (duty_schema.h).
+constexpr unsigned long kDateSize = qx::schema::kHotelDateSize;
+constexpr unsigned long kUserIdSize = qx::schema::kUserIdSize;
+constexpr unsigned long kUserNameSize = qx::schema::kUserNameSize;
+constexpr unsigned long kPassNoSize = qx::schema::kPassNoSize;
+
 // The OnDuty of the host's schema, as PostgreSQL describes it (lower case).
 std::vector<ColumnInfo> healthyOnDuty() {
-    return {text("hoteldate", 10), text("userid", 4), text("username", 10), text("passno", 30),
-            stamp("ontime"), stamp("offtime")};
+    return {text("hoteldate", kDateSize), text("userid", kUserIdSize), text("username", kUserNameSize),
+            text("passno", kPassNoSize), stamp("ontime"), stamp("offtime")};
 }
 
 struct ColumnCase {
@@ -108,11 +115,12 @@ TEST(Columns, OnDutyMustHoldWhatTheLibraryWrites) {
         {"the host's schema", [](auto&) {}, {}},
         {"names in any case", [](auto& c) { for (auto& i : c) for (auto& ch : i.name) ch = static_cast<char>(std::toupper(ch)); }, {}},
         {"wider columns and fixed-width or wide types",
-         [&](auto& c) { at(c, "hoteldate") = text("hoteldate", 10, SQL_CHAR); at(c, "username") = text("username", 40, SQL_WVARCHAR); }, {}},
+         [&](auto& c) { at(c, "hoteldate") = text("hoteldate", kDateSize, SQL_CHAR); at(c, "username") = text("username", 40, SQL_WVARCHAR); }, {}},
         {"an unbounded text", [&](auto& c) { at(c, "passno") = text("passno", 0, SQL_LONGVARCHAR); }, {}},
-        {"a business date of 8 characters", [&](auto& c) { at(c, "hoteldate").size = 8; }, {"too-short HotelDate"}},
-        {"a user number of 3 characters", [&](auto& c) { at(c, "userid").size = 3; }, {"too-short UserID"}},
-        {"a pass number of 29 characters", [&](auto& c) { at(c, "passno").size = 29; }, {"too-short PassNo"}},
+        {"a business date one character short", [&](auto& c) { at(c, "hoteldate").size = kDateSize - 1; }, {"too-short HotelDate"}},
+        {"a user number one character short", [&](auto& c) { at(c, "userid").size = kUserIdSize - 1; }, {"too-short UserID"}},
+        {"a user name one character short", [&](auto& c) { at(c, "username").size = kUserNameSize - 1; }, {"too-short UserName"}},
+        {"a pass number one character short", [&](auto& c) { at(c, "passno").size = kPassNoSize - 1; }, {"too-short PassNo"}},
         {"a business date held as a number",
          [&](auto& c) { at(c, "hoteldate") = ColumnInfo{"hoteldate", "int4", SQL_INTEGER, 10, SQL_NULLABLE}; },
          {"not-text HotelDate"}},

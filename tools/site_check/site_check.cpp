@@ -13,19 +13,19 @@
 #include "common/ansi_text.h"
 #include "duty/card_transaction.h"
 #include "duty/duty_module.h"
+#include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #include "localisation/datapacket.h"
 #include "localisation/file_system.h"
 #include "localisation/table_file.h"
-#include "site_check/odbc_reading.h"
 
 namespace qx::sitecheck {
 
 namespace {
 
-// The statements of the checks; the second is the card transaction's own.
+// The statements of the checks besides the card transaction's own clock
+// (schema::kClockSql).
 constexpr const char* kOptionRowsSql = "select count(*) from HotelOption";
-constexpr const char* kClockSql = "select GetDate() from HotelOption";
 constexpr const char* kCardsSql = "select UserID,UserName,AccessCode from HotelUser_V where AccessCode is not null";
 
 std::string join(const std::vector<std::string>& items, const std::string& separator) {
@@ -160,16 +160,16 @@ ConnectFault classifyConnectError(const DbError& error) {
 const std::vector<TableNeed>& tableNeeds() {
     using Kind = ColumnNeed::Kind;
     static const std::vector<TableNeed> needs{
-        {"HotelUser_V",
+        {schema::kEmployeeView,
          {{"UserID", Kind::Readable},
           {"UserName", Kind::Readable},
           {"PassNo", Kind::Readable},
           {"AccessCode", Kind::Readable}}},
-        {"OnDuty",
-         {{"HotelDate", Kind::Text, 10, false, Msg::PurposeDate},
-          {"UserID", Kind::Text, 4, false, Msg::PurposeUserId},
-          {"UserName", Kind::Text, 10, false, Msg::PurposeUserName},
-          {"PassNo", Kind::Text, 30, false, Msg::PurposePassNo},
+        {schema::kDutyTable,
+         {{"HotelDate", Kind::Text, schema::kHotelDateSize, false, Msg::PurposeDate},
+          {"UserID", Kind::Text, schema::kUserIdSize, false, Msg::PurposeUserId},
+          {"UserName", Kind::Text, schema::kUserNameSize, false, Msg::PurposeUserName},
+          {"PassNo", Kind::Text, schema::kPassNoSize, false, Msg::PurposePassNo},
           {"OnTime", Kind::DateTime},
           {"OffTime", Kind::DateTime, 0, true}}},
     };
@@ -266,7 +266,7 @@ std::string dateTimeText(const DateTime& t) {
 void checkDataSourceDefined(Report& report, const std::string& dataSource, int programBits) {
     std::vector<std::string> names;
     try {
-        names = dataSourceNames();
+        names = odbc::dataSourceNames();
     } catch (const DbError& e) {
         report.problem(Msg::DsnListFailed, {e.message()});
         return;
@@ -328,7 +328,7 @@ void checkServerClock(Report& report, TdmDuty& module, const Platform& platform)
     // an empty HotelOption it still tells whether the function exists.
     std::optional<DateTime> serverTime;
     try {
-        query.setSql(kClockSql);
+        query.setSql(schema::kClockSql);
         query.open();
         if (query.eof()) {
             query.close();
@@ -368,8 +368,11 @@ void checkColumns(Report& report, odbc::Connection& connection) {
     for (const TableNeed& need : tableNeeds()) {
         std::vector<ColumnInfo> columns;
         try {
-            // No row is read: the result is described, never fetched.
-            columns = describeResult(connection, std::string("select * from ") + need.table + " where 1=0");
+            // The result holds no row: its description is all there is.
+            OdbcQuery query(connection);
+            query.setSql(std::string("select * from ") + need.table + " where 1=0");
+            query.open();
+            for (int c = 0; c < query.columnCount(); ++c) columns.push_back(query.describeColumn(c));
         } catch (const DbError& e) {
             report.problem(Msg::ColumnsUnreadable, {need.table, e.message()});
             continue;
@@ -404,9 +407,13 @@ void checkColumns(Report& report, odbc::Connection& connection) {
 void checkCardNumbers(Report& report, odbc::Connection& connection) {
     std::vector<Employee> employees;
     try {
-        for (const Row& row : readAll(connection, kCardsSql)) {
-            if (row.size() < 3 || !row[2]) continue;
-            employees.push_back({row[0].value_or(""), row[1].value_or(""), *row[2]});
+        OdbcQuery query(connection);
+        query.setSql(kCardsSql);
+        query.open();
+        for (; !query.eof(); query.next()) {
+            const std::optional<std::string> code = query.text(2);
+            if (!code) continue;
+            employees.push_back({query.text(0).value_or(""), query.text(1).value_or(""), *code});
         }
     } catch (const DbError& e) {
         report.problem(Msg::CardsUnreadable, {e.message()});
@@ -486,7 +493,7 @@ std::optional<std::string> keepaliveSettings(const std::string& driverName, cons
 
 void checkKeepalive(Report& report, const odbc::Connection& connection, const std::string& dataSource) {
     const std::optional<std::string> settings =
-        keepaliveSettings(driverName(connection), connection.completedConnectionString());
+        keepaliveSettings(connection.driverName(), connection.completedConnectionString());
     if (!settings) return;
     if (settings->empty()) report.advice(Msg::KeepaliveMissing, {dataSource});
     else report.info(Msg::KeepaliveSet, {dataSource, *settings});

@@ -17,12 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "duty/query.h"
+#include "duty/odbc_query.h"
 #include "site_check/messages.h"
-
-namespace qx::odbc {
-class Connection;
-}
 
 namespace qx {
 class TdmDuty;
@@ -135,13 +131,7 @@ enum class ConnectFault { UnknownSource, NoReason, Unreachable, LoginRefused, Ot
 ConnectFault classifyConnectError(const DbError& error);
 
 // A column as a result describes it.
-struct ColumnInfo {
-    std::string name;
-    std::string typeName;  // the driver's name of the type
-    int sqlType = 0;       // SQL_VARCHAR, SQL_TYPE_TIMESTAMP, ...
-    unsigned long size = 0;
-    int nullable = 2;      // SQL_NO_NULLS 0, SQL_NULLABLE 1, SQL_NULLABLE_UNKNOWN 2
-};
+using ColumnInfo = ColumnDescription;
 
 // What the library needs of one column.
 struct ColumnNeed {
