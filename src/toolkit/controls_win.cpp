@@ -192,22 +192,38 @@ LRESULT EditColours::apply(HDC dc, TColor text, TColor background) {
     return reinterpret_cast<LRESULT>(brush_.get());
 }
 
-// ------------------------------------------------------------------- TEdit
+// ------------------------------------------------------------ TEditControl
 
-TEdit::TEdit(TWindow* parent, int left, int top, int width, int height) : TControl(parent) {
+TEditControl::TEditControl(TWindow* parent, DWORD style, DWORD exStyle, int left, int top, int width, int height)
+    : TControl(parent) {
     setParentColor(false);
     setColor(clWindow);
     CreateParams p;
     p.className = "EDIT";
-    p.style = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-    p.exStyle = WS_EX_CLIENTEDGE;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
+    p.style = style;
+    p.exStyle = exStyle;
+    p.setBounds(left, top, width, height);
     createSubclassedWindow(p);
     perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), FALSE);
 }
+
+void TEditControl::fontChanged() {
+    if (handle()) perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), TRUE);
+    TControl::fontChanged();
+}
+
+// A read-only edit asks with WM_CTLCOLORSTATIC, an editable one with
+// WM_CTLCOLOREDIT; both get the control's colours.
+std::optional<LRESULT> TEditControl::handleParentNotification(UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORSTATIC)
+        return colours_.apply(reinterpret_cast<HDC>(wp), font().color, color());
+    return std::nullopt;
+}
+
+// ------------------------------------------------------------------- TEdit
+
+TEdit::TEdit(TWindow* parent, int left, int top, int width, int height)
+    : TEditControl(parent, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, left, top, width, height) {}
 
 Property TEdit::property(std::string_view name) {
     if (sameName(name, "text"))
@@ -222,11 +238,6 @@ void TEdit::setPasswordChar(char ch) {
 
 char TEdit::passwordChar() const {
     return static_cast<char>(SendMessageA(handle(), EM_GETPASSWORDCHAR, 0, 0));
-}
-
-void TEdit::fontChanged() {
-    if (handle()) perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), TRUE);
-    TControl::fontChanged();
 }
 
 LRESULT TEdit::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -262,30 +273,21 @@ LRESULT TEdit::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return TControl::handleMessage(msg, wp, lp);
 }
 
-std::optional<LRESULT> TEdit::handleParentNotification(UINT msg, WPARAM wp, LPARAM) {
-    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORSTATIC)
-        return colours_.apply(reinterpret_cast<HDC>(wp), font().color, color());
-    return std::nullopt;
-}
-
 // ------------------------------------------------------------------- TMemo
 
-TMemo::TMemo(TWindow* parent, int left, int top, int width, int height, TAlignment alignment, bool readOnly)
-    : TControl(parent) {
-    setParentColor(false);
-    setColor(clWindow);
-    CreateParams p;
-    p.className = "EDIT";
-    p.style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | (readOnly ? ES_READONLY : 0);
-    if (alignment == TAlignment::taCenter) p.style |= ES_CENTER;
-    if (alignment == TAlignment::taRightJustify) p.style |= ES_RIGHT;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
-    createSubclassedWindow(p);
-    perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), FALSE);
+namespace {
+
+DWORD memoStyle(TAlignment alignment, bool readOnly) {
+    DWORD style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | (readOnly ? ES_READONLY : 0);
+    if (alignment == TAlignment::taCenter) style |= ES_CENTER;
+    if (alignment == TAlignment::taRightJustify) style |= ES_RIGHT;
+    return style;
 }
+
+}  // namespace
+
+TMemo::TMemo(TWindow* parent, int left, int top, int width, int height, TAlignment alignment, bool readOnly)
+    : TEditControl(parent, memoStyle(alignment, readOnly), 0, left, top, width, height) {}
 
 Property TMemo::property(std::string_view name) {
     if (sameName(name, "lines")) return Property::object(&lines_);
@@ -324,19 +326,6 @@ void TMemo::addLine(const std::string& line) {
 }
 
 void TMemo::clear() { setText(""); }
-
-void TMemo::fontChanged() {
-    if (handle()) perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), TRUE);
-    TControl::fontChanged();
-}
-
-// A read-only edit asks with WM_CTLCOLORSTATIC, an editable one with
-// WM_CTLCOLOREDIT; both get the memo's colours.
-std::optional<LRESULT> TMemo::handleParentNotification(UINT msg, WPARAM wp, LPARAM) {
-    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORSTATIC)
-        return colours_.apply(reinterpret_cast<HDC>(wp), font().color, color());
-    return std::nullopt;
-}
 
 // ------------------------------------------------------------------ TTimer
 

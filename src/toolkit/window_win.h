@@ -81,6 +81,13 @@ protected:
         HWND parentWindow = nullptr;  // without a parent object (HWND_MESSAGE)
         UINT classStyle = 0;   // own classes only
         HCURSOR cursor = nullptr;  // own classes only; nullptr: the arrow
+
+        void setBounds(int l, int t, int w, int h) {
+            left = l;
+            top = t;
+            width = w;
+            height = h;
+        }
     };
     // Creates a window of a class of this library (registered on first use
     // with the shared window procedure). Children get WS_CHILD and the
