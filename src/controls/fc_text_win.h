@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/fc_text.h"
+#include "toolkit/graphics_win.h"
 #include "toolkit/handles_win.h"
 
 namespace qx {
@@ -35,8 +36,7 @@ private:
         SelectGuard selection;
     };
     HDC dc_;
-    int oldBkMode_;
-    COLORREF oldTextColor_;
+    TransparentText transparent_;
     std::vector<SelectedFont> fonts_;
 };
 

@@ -93,13 +93,8 @@ void TPanel::paint(HDC dc) {
     bevel(bevelInner_);
     fillRect(dc, r, color());
     if (caption_.empty()) return;
-    SelectGuard font(dc, fontHandle());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, colorToRGB(TControl::font().color));
-    RECT rc = toRECT(r);
-    std::string text = caption_;
-    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &rc,
-              DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | alignmentFlag(alignment_));
+    drawCaption(dc, fontHandle(), font().color, caption_, r,
+                DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | alignmentFlag(alignment_));
 }
 
 // ------------------------------------------------------------------ TLabel
@@ -160,9 +155,8 @@ void TLabel::adjustBounds() {
     if (!autoSize_ || !handle()) return;
     unique_window_dc screen = getWindowDC(nullptr);
     SelectGuard font(screen.get(), fontHandle());
-    std::string text = caption_.empty() ? std::string(" ") : caption_;
-    RECT r{0, 0, 0, 0};
-    DrawTextA(screen.get(), text.data(), static_cast<int>(text.size()), &r, (textFlags() & ~DT_CENTER & ~DT_RIGHT) | DT_CALCRECT);
+    const TRect r = calcText(screen.get(), caption_.empty() ? std::string_view(" ") : caption_, {},
+                             textFlags() & ~DT_CENTER & ~DT_RIGHT);
     TRect b = bounds();
     int left = b.left;
     if (alignment_ == TAlignment::taRightJustify) left += b.width() - r.right;
@@ -172,12 +166,7 @@ void TLabel::adjustBounds() {
 void TLabel::paint(HDC dc) {
     TRect r = clientRect();
     fillRect(dc, r, color());
-    SelectGuard font(dc, fontHandle());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, colorToRGB(TControl::font().color));
-    RECT rc = toRECT(r);
-    std::string text = caption_;
-    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &rc, textFlags());
+    drawCaption(dc, fontHandle(), font().color, caption_, r, textFlags());
 }
 
 // ------------------------------------------------------------- EditColours
