@@ -6,14 +6,7 @@
 namespace qx {
 
 TfcLabel::TfcLabel(TWindow* parent, int left, int top, int width, int height) : TGraphicControl(parent) {
-    CreateParams p;
-    p.className = "QxFcLabel";
-    p.style = WS_VISIBLE;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
-    createWindow(p);
+    createWindow({"QxFcLabel", WS_VISIBLE, boundsRect(left, top, width, height)});
     text_.setOwnerCallbacks({[this] { invalidate(); }, [this] { adjustBounds(); }, [this] { return enabled(); }});
     adjustBounds();
 }

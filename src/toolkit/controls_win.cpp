@@ -35,14 +35,8 @@ unsigned shiftState() {
 TPanel::TPanel(TWindow* parent, int left, int top, int width, int height)
     : TGraphicControl(parent, false) {
     setParentColor(false);
-    CreateParams p;
-    p.className = "QxPanel";
-    p.style = WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    CreateParams p("QxPanel", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, boundsRect(left, top, width, height));
     p.exStyle = WS_EX_CONTROLPARENT;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
     createWindow(p);
 }
 
@@ -100,14 +94,7 @@ void TPanel::paint(HDC dc) {
 // ------------------------------------------------------------------ TLabel
 
 TLabel::TLabel(TWindow* parent, int left, int top) : TGraphicControl(parent) {
-    CreateParams p;
-    p.className = "QxLabel";
-    p.style = WS_VISIBLE;
-    p.left = left;
-    p.top = top;
-    p.width = 65;
-    p.height = 17;
-    createWindow(p);
+    createWindow({"QxLabel", WS_VISIBLE, boundsRect(left, top, 65, 17)});
     adjustBounds();
 }
 
@@ -187,11 +174,8 @@ TEditControl::TEditControl(TWindow* parent, DWORD style, DWORD exStyle, int left
     : TControl(parent) {
     setParentColor(false);
     setColor(clWindow);
-    CreateParams p;
-    p.className = "EDIT";
-    p.style = style;
+    CreateParams p("EDIT", style, boundsRect(left, top, width, height));
     p.exStyle = exStyle;
-    p.setBounds(left, top, width, height);
     createSubclassedWindow(p);
     perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), FALSE);
 }
@@ -376,14 +360,7 @@ LRESULT TTimer::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 // ------------------------------------------------------------------ TImage
 
 TImage::TImage(TWindow* parent, int left, int top, int width, int height) : TGraphicControl(parent) {
-    CreateParams p;
-    p.className = "QxImage";
-    p.style = WS_VISIBLE;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
-    createWindow(p);
+    createWindow({"QxImage", WS_VISIBLE, boundsRect(left, top, width, height)});
 }
 
 namespace {

@@ -73,6 +73,12 @@ protected:
     TWindow(TWindow* parent, TComponent* owner);
 
     struct CreateParams {
+        CreateParams() = default;
+        // A window of the class with the style, at bounds.
+        CreateParams(const char* windowClass, DWORD windowStyle, const TRect& bounds)
+            : className(windowClass), style(windowStyle), left(bounds.left), top(bounds.top),
+              width(bounds.width()), height(bounds.height()) {}
+
         const char* className = nullptr;
         std::string text;
         DWORD style = 0;
@@ -81,13 +87,6 @@ protected:
         HWND parentWindow = nullptr;  // without a parent object (HWND_MESSAGE)
         UINT classStyle = 0;   // own classes only
         HCURSOR cursor = nullptr;  // own classes only; nullptr: the arrow
-
-        void setBounds(int l, int t, int w, int h) {
-            left = l;
-            top = t;
-            width = w;
-            height = h;
-        }
     };
     // Creates a window of a class of this library (registered on first use
     // with the shared window procedure). Children get WS_CHILD and the
