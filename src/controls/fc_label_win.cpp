@@ -2,6 +2,7 @@
 
 #include "controls/fc_text_win.h"
 #include "toolkit/graphics_win.h"
+#include "toolkit/setting.h"
 
 namespace qx {
 
@@ -12,8 +13,7 @@ TfcLabel::TfcLabel(TWindow* parent, int left, int top, int width, int height) : 
 }
 
 void TfcLabel::setCaption(const std::string& caption) {
-    if (caption == caption_) return;
-    caption_ = caption;
+    if (!assignChanged(caption_, caption)) return;
     text_.setText(caption_);
     // The window text follows, so that the caption can be read from outside
     // like any other control's.
@@ -23,16 +23,13 @@ void TfcLabel::setCaption(const std::string& caption) {
 }
 
 void TfcLabel::setAutoSize(bool autoSize) {
-    if (autoSize == autoSize_) return;
-    autoSize_ = autoSize;
+    if (!assignChanged(autoSize_, autoSize)) return;
     adjustBounds();
     invalidate();
 }
 
 void TfcLabel::setTransparent(bool transparent) {
-    if (transparent == transparent_) return;
-    transparent_ = transparent;
-    invalidate();
+    if (assignChanged(transparent_, transparent)) invalidate();
 }
 
 void TfcLabel::endLayout() {

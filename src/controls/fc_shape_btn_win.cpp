@@ -20,38 +20,6 @@ void TfcCustomShapeBtn::outlineChanged()
     RequestRepaint();
 }
 
-void TfcCustomShapeBtn::setShape(TfcButtonShape value)
-{
-    if (value == shape_)
-        return;
-    shape_ = value;
-    outlineChanged();
-}
-
-void TfcCustomShapeBtn::setOrientation(TfcShapeOrientation value)
-{
-    if (value == orientation_)
-        return;
-    orientation_ = value;
-    outlineChanged();
-}
-
-void TfcCustomShapeBtn::setRoundRectBias(int value)
-{
-    if (value == roundRectBias_)
-        return;
-    roundRectBias_ = value;
-    outlineChanged();
-}
-
-void TfcCustomShapeBtn::setShadeStyle(TfcShadeStyle value)
-{
-    if (value == shadeStyle_)
-        return;
-    shadeStyle_ = value;
-    outlineChanged();
-}
-
 bool faceColorProbePassed()
 {
     // Draw a light grey from a 24-bit image onto a bitmap of the display's

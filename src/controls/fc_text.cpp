@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "toolkit/setting.h"
+
 namespace qx {
 
 namespace {
@@ -41,59 +43,45 @@ void TfcCaptionText::sizeChanged() const {
 }
 
 void TfcCaptionText::setAlignment(TAlignment value) {
-    if (value == alignment_) return;
-    alignment_ = value;
-    changed();
+    if (assignChanged(alignment_, value)) changed();
 }
 
 void TfcCaptionText::setVAlignment(TVerticalAlignment value) {
-    if (value == vAlignment_) return;
-    vAlignment_ = value;
-    changed();
+    if (assignChanged(vAlignment_, value)) changed();
 }
 
 void TfcCaptionText::setWordWrap(bool value) {
-    if (value == wordWrap_) return;
-    wordWrap_ = value;
+    if (!assignChanged(wordWrap_, value)) return;
     updateFlags();
     changed();
 }
 
 void TfcCaptionText::setHighlightColor(TColor value) {
-    if (value == highlightColor_) return;
-    highlightColor_ = value;
-    changed();
+    if (assignChanged(highlightColor_, value)) changed();
 }
 
 void TfcCaptionText::setShadeColor(TColor value) {
-    if (value == shadeColor_) return;
-    shadeColor_ = value;
-    changed();
+    if (assignChanged(shadeColor_, value)) changed();
 }
 
 void TfcCaptionText::setOutlineColor(TColor value) {
-    if (value == outlineColor_) return;
-    outlineColor_ = value;
-    changed();
+    if (assignChanged(outlineColor_, value)) changed();
 }
 
 void TfcCaptionText::setStyle(TfcLabelStyle value) {
-    if (value == style_) return;
-    style_ = value;
+    if (!assignChanged(style_, value)) return;
     sizeChanged();
     changed();
 }
 
 void TfcCaptionText::setLineSpacing(int value) {
-    if (value == lineSpacing_) return;
-    lineSpacing_ = value;
+    if (!assignChanged(lineSpacing_, value)) return;
     sizeChanged();
     changed();
 }
 
 void TfcCaptionText::setOptions(unsigned value) {
-    if (value == options_) return;
-    options_ = value;
+    if (!assignChanged(options_, value)) return;
     updateFlags();
     sizeChanged();
     changed();

@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "toolkit/graphics_win.h"
+#include "toolkit/setting.h"
 
 namespace qx {
 
@@ -324,15 +325,11 @@ TTimer::~TTimer() {
 }
 
 void TTimer::setEnabled(bool value) {
-    if (value == enabled_) return;
-    enabled_ = value;
-    update();
+    if (assignChanged(enabled_, value)) update();
 }
 
 void TTimer::setInterval(unsigned milliseconds) {
-    if (milliseconds == interval_) return;
-    interval_ = milliseconds;
-    update();
+    if (assignChanged(interval_, milliseconds)) update();
 }
 
 void TTimer::update() {
