@@ -317,18 +317,38 @@ TColor TControl::color() const {
     return color_;
 }
 
+namespace {
+
+// Colour and font are each the control's own setting or its parent's; these
+// switch one of them and answer whether it may have changed.
+
+// Makes value the control's own setting.
+template <class T>
+bool takeOwn(T& own, bool& fromParent, const T& value) {
+    if (!fromParent && value == own) return false;
+    own = value;
+    fromParent = false;
+    return true;
+}
+
+// Follows the parent or not; a setting that stops following keeps the
+// current value as its own.
+template <class T>
+bool followParent(T& own, bool& fromParent, bool value, const T& current) {
+    if (value == fromParent) return false;
+    if (!value) own = current;
+    fromParent = value;
+    return true;
+}
+
+}  // namespace
+
 void TControl::setColor(TColor colour) {
-    if (!parentColor_ && colour == color_) return;
-    color_ = colour;
-    parentColor_ = false;
-    colorChanged();
+    if (takeOwn(color_, parentColor_, colour)) colorChanged();
 }
 
 void TControl::setParentColor(bool value) {
-    if (value == parentColor_) return;
-    if (!value) color_ = color();
-    parentColor_ = value;
-    colorChanged();
+    if (followParent(color_, parentColor_, value, color())) colorChanged();
 }
 
 const TFont& TControl::font() const {
@@ -338,17 +358,11 @@ const TFont& TControl::font() const {
 }
 
 void TControl::setFont(const TFont& value) {
-    if (!parentFont_ && value == font_) return;
-    font_ = value;
-    parentFont_ = false;
-    fontChanged();
+    if (takeOwn(font_, parentFont_, value)) fontChanged();
 }
 
 void TControl::setParentFont(bool value) {
-    if (value == parentFont_) return;
-    if (!value) font_ = font();
-    parentFont_ = value;
-    fontChanged();
+    if (followParent(font_, parentFont_, value, font())) fontChanged();
 }
 
 HFONT TControl::fontHandle() {
