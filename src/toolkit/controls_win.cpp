@@ -415,13 +415,7 @@ void TImage::loadFromResource(HINSTANCE module, const char* name) {
 void TImage::loadFromDib(const BITMAPINFO* info, const void* bits) {
     const int w = info->bmiHeader.biWidth;
     const int h = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bi = topDownBitmapInfo(w, h, 32);
     void* pixels = nullptr;
     unique_bitmap bitmap(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0));
     if (!bitmap) throw Error("Cannot create bitmap");

@@ -33,6 +33,17 @@ unique_font createFont(const TFont& font, int rotationDegrees) {
     return createFont(toLogFont(describeFont(font, rotationDegrees)));
 }
 
+BITMAPINFO topDownBitmapInfo(int width, int height, int bitCount) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = static_cast<WORD>(bitCount);
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
+}
+
 void fillRect(HDC dc, const TRect& r, TColor colour) {
     // ExtTextOut with an opaque rectangle fills without a brush object.
     RECT rc = toRECT(r);

@@ -22,6 +22,9 @@ unique_font createFont(const TFont& font, int rotationDegrees = 0);
 inline RECT toRECT(const TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 inline TRect fromRECT(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
 
+// The header of an uncompressed top-down DIB (rows from the top).
+BITMAPINFO topDownBitmapInfo(int width, int height, int bitCount);
+
 // Fills r with a solid colour.
 void fillRect(HDC dc, const TRect& r, TColor colour);
 // A one-pixel 3-D frame: top and left in topLeft, bottom and right in
