@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/property_model.h"
 #include "toolkit/setting.h"
 
 namespace qx {
@@ -94,20 +95,7 @@ void TfcCaptionText::setRotation(int degrees) {
     changed();
 }
 
-std::vector<std::string_view> TfcCaptionText::splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    if (text.empty()) return lines;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = text.find("\r\n", start);
-        if (pos == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, pos - start));
-        start = pos + 2;
-    }
-}
+std::vector<std::string_view> TfcCaptionText::splitLines(std::string_view text) { return SplitAtCrLf(text); }
 
 std::string TfcCaptionText::stripAccelerators(std::string_view text) {
     std::string out;

@@ -269,19 +269,10 @@ Property TMemo::property(std::string_view name) {
 }
 
 std::vector<std::string> TMemo::lines() const {
-    std::vector<std::string> out;
     const std::string all = text();
-    if (all.empty()) return out;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = all.find("\r\n", start);
-        if (pos == std::string::npos) {
-            out.push_back(all.substr(start));
-            return out;
-        }
-        out.push_back(all.substr(start, pos - start));
-        start = pos + 2;
-    }
+    std::vector<std::string> out;
+    for (std::string_view line : SplitAtCrLf(all)) out.emplace_back(line);
+    return out;
 }
 
 void TMemo::setLines(const std::vector<std::string>& lines) {

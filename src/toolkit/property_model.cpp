@@ -73,6 +73,21 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
+std::vector<std::string_view> SplitAtCrLf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    if (text.empty()) return lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t pos = text.find("\r\n", start);
+        if (pos == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, pos - start));
+        start = pos + 2;
+    }
+}
+
 std::string LinesText(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
