@@ -11,9 +11,8 @@
 
 namespace qx {
 
-// Draws with DrawTextExA on dc, without text background (the previous
-// background mode and text colour are put back when the canvas goes). Fonts
-// pushed by the text object are selected into dc and released when popped.
+// Draws on dc without background until the canvas goes; the fonts the text
+// object pushes are selected into dc and released when popped.
 class GdiTextCanvas : public TextCanvas {
 public:
     explicit GdiTextCanvas(HDC dc);

@@ -134,6 +134,8 @@ void TWindow::createWindow(const CreateParams& p) {
     if (!hwnd) throw Error("Cannot create window " + name);
 }
 
+// The window is made without this object and subclassed afterwards, so
+// messages sent during creation go straight to the class's own procedure.
 void TWindow::createSubclassedWindow(const CreateParams& p) {
     DWORD style = p.style | (parent_ ? WS_CHILD : 0);
     HWND hwnd = CreateWindowExA(p.exStyle, p.className, p.text.c_str(), style, p.left, p.top, p.width, p.height,
@@ -181,6 +183,10 @@ void TWindow::runHandler(UINT msg, F&& f) noexcept {
     }
 }
 
+// Errors of ordinary messages are shown at once. A box opened while painting
+// would paint what is below it, fail again and open the next box, so an error
+// while painting is shown once, after the paint, through a posted message,
+// and not again for this window until the message that failed paints.
 void TWindow::handlerFailed(UINT msg) noexcept {
     if (!isPaintingMessage(msg)) {
         showCurrentException();
@@ -398,6 +404,8 @@ void TControl::notifyChildren(bool colour) {
 
 // ---------------------------------------------------------- TGraphicControl
 
+// The background is never erased first; a mouse-transparent control answers
+// hit tests as a control without a window of its own would.
 LRESULT TGraphicControl::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_NCHITTEST:
