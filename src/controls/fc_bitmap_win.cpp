@@ -3,28 +3,23 @@
 #include <cstring>
 
 #include "common/error.h"
+#include "toolkit/graphics_win.h"
 
 namespace qx {
 
 namespace {
-
-BITMAPINFO topDownInfo(int width, int height, int bits)
-{
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;  // rows from the top
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = static_cast<WORD>(bits);
-    bi.bmiHeader.biCompression = BI_RGB;
-    return bi;
-}
 
 // DIB pixels are stored blue, green, red; colour values are red in the low byte.
 std::uint32_t fromBgr(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[0]) << 16);
+}
+
+// A colour value 0x00BBGGRR as a 32-bit DIB pixel 0x00RRGGBB, and back.
+std::uint32_t swapRedBlue(std::uint32_t c)
+{
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
 }  // namespace
@@ -48,7 +43,7 @@ void TfcBitmap::setSize(int width, int height)
     width_ = height_ = stride_ = 0;
     if (width <= 0 || height <= 0)
         return;
-    BITMAPINFO bi = topDownInfo(width, height, 24);
+    BITMAPINFO bi = topDownBitmapInfo(width, height, 24);
     void* bits = nullptr;
     bitmap_ = unique_bitmap(CreateDIBSection(dc_.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap_ || !bits)
@@ -109,17 +104,14 @@ unique_bitmap createBitmapFromPixels(const TfcPixels& pixels)
 {
     if (pixels.empty())
         return {};
-    BITMAPINFO bi = topDownInfo(pixels.width, pixels.height, 32);
+    BITMAPINFO bi = topDownBitmapInfo(pixels.width, pixels.height, 32);
     void* bits = nullptr;
     unique_bitmap bmp(createDibSection()(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bmp || !bits)
         throw Error("Cannot create a glyph image");
     auto* out = static_cast<std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < pixels.px.size(); ++i) {
-        const std::uint32_t c = pixels.px[i];
-        // 0x00BBGGRR to the DIB's 0x00RRGGBB.
-        out[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-    }
+    for (std::size_t i = 0; i < pixels.px.size(); ++i)
+        out[i] = swapRedBlue(pixels.px[i]);
     return bmp;
 }
 
@@ -129,12 +121,12 @@ TfcPixels pixelsOfBitmap(HBITMAP bitmap)
     if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
         return {};
     TfcPixels out(bm.bmWidth, bm.bmHeight);
-    BITMAPINFO bi = topDownInfo(bm.bmWidth, bm.bmHeight, 32);
+    BITMAPINFO bi = topDownBitmapInfo(bm.bmWidth, bm.bmHeight, 32);
     unique_window_dc screen = getWindowDC(nullptr);
     if (!GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(bm.bmHeight), out.px.data(), &bi, DIB_RGB_COLORS))
         throw Error("Cannot read a glyph image");
     for (auto& c : out.px)
-        c = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        c = swapRedBlue(c);
     return out;
 }
 

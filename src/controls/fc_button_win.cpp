@@ -10,6 +10,7 @@
 #include "controls/fc_text_win.h"
 #include "toolkit/form_win.h"
 #include "toolkit/graphics_win.h"
+#include "toolkit/setting.h"
 
 namespace qx {
 
@@ -44,9 +45,8 @@ TfcCustomBitBtn::~TfcCustomBitBtn()
 
 void TfcCustomBitBtn::setCaption(const std::string& value)
 {
-    if (value == caption_)
+    if (!assignChanged(caption_, value))
         return;
-    caption_ = value;
     setText(value);
     RequestRepaint();
 }

@@ -2,25 +2,18 @@
 
 #include "controls/fc_text_win.h"
 #include "toolkit/graphics_win.h"
+#include "toolkit/setting.h"
 
 namespace qx {
 
 TfcLabel::TfcLabel(TWindow* parent, int left, int top, int width, int height) : TGraphicControl(parent) {
-    CreateParams p;
-    p.className = "QxFcLabel";
-    p.style = WS_VISIBLE;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
-    createWindow(p);
+    createWindow({"QxFcLabel", WS_VISIBLE, boundsRect(left, top, width, height)});
     text_.setOwnerCallbacks({[this] { invalidate(); }, [this] { adjustBounds(); }, [this] { return enabled(); }});
     adjustBounds();
 }
 
 void TfcLabel::setCaption(const std::string& caption) {
-    if (caption == caption_) return;
-    caption_ = caption;
+    if (!assignChanged(caption_, caption)) return;
     text_.setText(caption_);
     // The window text follows, so that the caption can be read from outside
     // like any other control's.
@@ -30,16 +23,13 @@ void TfcLabel::setCaption(const std::string& caption) {
 }
 
 void TfcLabel::setAutoSize(bool autoSize) {
-    if (autoSize == autoSize_) return;
-    autoSize_ = autoSize;
+    if (!assignChanged(autoSize_, autoSize)) return;
     adjustBounds();
     invalidate();
 }
 
 void TfcLabel::setTransparent(bool transparent) {
-    if (transparent == transparent_) return;
-    transparent_ = transparent;
-    invalidate();
+    if (assignChanged(transparent_, transparent)) invalidate();
 }
 
 void TfcLabel::endLayout() {

@@ -70,6 +70,7 @@ std::vector<TfcBevelLine> BevelLines(const std::vector<TPoint>& pts, const TfcRe
     return lines;
 }
 
+// A drawn pixel never has the key colour, so the region never loses one.
 TColor KeyColorFor(TColor faceRgb, TColor outlineRgb)
 {
     for (TColor key : {clRed, clBlue, clLime})
@@ -78,6 +79,8 @@ TColor KeyColorFor(TColor faceRgb, TColor outlineRgb)
     return clRed;  // not reached: two colours cannot rule out three
 }
 
+// After a failed probe, components that are non-zero multiples of 8 are
+// lowered by one.
 TColor AdjustFaceColor(TColor rgb, bool probePassed)
 {
     if (probePassed)

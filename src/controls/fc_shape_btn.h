@@ -17,9 +17,8 @@ enum class TfcShadeStyle { fbsNormal, fbsRaised, fbsHighlight, fbsFlat };
 
 bool IsRoundShape(TfcButtonShape shape);
 
-// The closed outline of a polygon shape for a width x height button, the
-// first point repeated at the end. Only the rectangle is defined; other
-// shapes give an empty list.
+// The closed outline (first point repeated at the end) of a width x height
+// button; only the rectangle is defined, other shapes give none.
 std::vector<TPoint> GetShapePoints(TfcButtonShape shape, TfcShapeOrientation orientation,
                                      int width, int height);
 
@@ -49,15 +48,12 @@ std::vector<TfcBevelEdge> BevelEdges(const std::vector<TPoint>& points, const Tf
 std::vector<TfcBevelLine> BevelLines(const std::vector<TPoint>& points, const TfcRegionTest& contains,
                                      bool pressed, int emphasis);
 
-// Colour of the pixels outside the outline (0x00BBGGRR), from the resolved
-// RGB of the face and of the outline's pen: pure red, or pure blue when one of
-// them is red, or pure green when they are red and blue. A drawn pixel never
-// has the key colour, so the region never loses one.
+// The colour outside the outline: pure red, blue or green, the first that
+// neither the face nor the outline's pen (resolved RGB) is.
 TColor KeyColorFor(TColor faceRgb, TColor outlineRgb);
 
-// The face colour from the resolved RGB of the colour setting: when the
-// display failed the grey probe, components that are non-zero multiples of 8
-// are lowered by one.
+// The face colour for the resolved RGB of the colour setting, lowered where
+// the display failed the grey probe.
 TColor AdjustFaceColor(TColor rgb, bool probePassed);
 
 // Whether a pixel read back from the probe (drawn as 192, 192, 192) passes.

@@ -7,6 +7,18 @@
 
 namespace qx {
 
+namespace {
+
+std::vector<POINT> toPOINTs(const std::vector<TPoint>& points)
+{
+    std::vector<POINT> gdi;
+    for (const TPoint& p : points)
+        gdi.push_back({p.x, p.y});
+    return gdi;
+}
+
+}  // namespace
+
 TfcCustomShapeBtn::TfcCustomShapeBtn(TWindow* parent) : TfcCustomImageBtn(parent)
 {
     // The base level could not derive a region yet: the outline is ours.
@@ -18,38 +30,6 @@ void TfcCustomShapeBtn::outlineChanged()
     discardSavedRegions();
     ApplyShapeRegion();
     RequestRepaint();
-}
-
-void TfcCustomShapeBtn::setShape(TfcButtonShape value)
-{
-    if (value == shape_)
-        return;
-    shape_ = value;
-    outlineChanged();
-}
-
-void TfcCustomShapeBtn::setOrientation(TfcShapeOrientation value)
-{
-    if (value == orientation_)
-        return;
-    orientation_ = value;
-    outlineChanged();
-}
-
-void TfcCustomShapeBtn::setRoundRectBias(int value)
-{
-    if (value == roundRectBias_)
-        return;
-    roundRectBias_ = value;
-    outlineChanged();
-}
-
-void TfcCustomShapeBtn::setShadeStyle(TfcShadeStyle value)
-{
-    if (value == shadeStyle_)
-        return;
-    shadeStyle_ = value;
-    outlineChanged();
 }
 
 bool faceColorProbePassed()
@@ -161,9 +141,7 @@ void TfcCustomShapeBtn::DrawShapeInStyle(TfcBitmap& image, bool regionMode, bool
     std::vector<TPoint> points = GetShapePoints(shape_, orientation_, w, h);
     if (points.empty())  // outlines other than the rectangle: drawn as one
         points = GetShapePoints(TfcButtonShape::bsRect, orientation_, w, h);
-    std::vector<POINT> gdi;
-    for (const TPoint& p : points)
-        gdi.push_back({p.x, p.y});
+    const std::vector<POINT> gdi = toPOINTs(points);
     Polygon(dc, gdi.data(), static_cast<int>(gdi.size()));
     if (!regionMode && framed)
         DrawBevel(dc, points, pressed);
@@ -171,9 +149,7 @@ void TfcCustomShapeBtn::DrawShapeInStyle(TfcBitmap& image, bool regionMode, bool
 
 void TfcCustomShapeBtn::DrawBevel(HDC dc, const std::vector<TPoint>& points, bool pressed)
 {
-    std::vector<POINT> gdi;
-    for (const TPoint& p : points)
-        gdi.push_back({p.x, p.y});
+    const std::vector<POINT> gdi = toPOINTs(points);
     unique_region polygon(CreatePolygonRgn(gdi.data(), static_cast<int>(gdi.size()), WINDING));
     if (!polygon)
         return;  // the face stays without a bevel

@@ -4,6 +4,7 @@
 
 #include "controls/fc_img_btn_win.h"
 #include "controls/fc_shape_btn.h"
+#include "toolkit/setting.h"
 
 namespace qx {
 
@@ -11,14 +12,15 @@ class TfcCustomShapeBtn : public TfcCustomImageBtn {
 public:
     explicit TfcCustomShapeBtn(TWindow* parent);
 
+    // Settings of the outline: a change redraws the button and remakes its region.
     TfcButtonShape shape() const { return shape_; }
-    void setShape(TfcButtonShape value);
+    void setShape(TfcButtonShape value) { setOutline(shape_, value); }
     TfcShapeOrientation orientation() const { return orientation_; }
-    void setOrientation(TfcShapeOrientation value);
+    void setOrientation(TfcShapeOrientation value) { setOutline(orientation_, value); }
     int roundRectBias() const { return roundRectBias_; }
-    void setRoundRectBias(int value);
+    void setRoundRectBias(int value) { setOutline(roundRectBias_, value); }
     TfcShadeStyle shadeStyle() const { return shadeStyle_; }
-    void setShadeStyle(TfcShadeStyle value);
+    void setShadeStyle(TfcShadeStyle value) { setOutline(shadeStyle_, value); }
 
     // The colour outside the outline, and the colour filling it.
     TColor keyColor() const;
@@ -35,6 +37,12 @@ protected:
     void DrawBevel(HDC dc, const std::vector<TPoint>& points, bool pressed);
 
 private:
+    template <class T>
+    void setOutline(T& setting, T value)
+    {
+        if (assignChanged(setting, value))
+            outlineChanged();
+    }
     void outlineChanged();
 
     TfcButtonShape shape_ = TfcButtonShape::bsRect;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "toolkit/property_model.h"
+#include "toolkit/setting.h"
+
 namespace qx {
 
 namespace {
@@ -41,59 +44,45 @@ void TfcCaptionText::sizeChanged() const {
 }
 
 void TfcCaptionText::setAlignment(TAlignment value) {
-    if (value == alignment_) return;
-    alignment_ = value;
-    changed();
+    if (assignChanged(alignment_, value)) changed();
 }
 
 void TfcCaptionText::setVAlignment(TVerticalAlignment value) {
-    if (value == vAlignment_) return;
-    vAlignment_ = value;
-    changed();
+    if (assignChanged(vAlignment_, value)) changed();
 }
 
 void TfcCaptionText::setWordWrap(bool value) {
-    if (value == wordWrap_) return;
-    wordWrap_ = value;
+    if (!assignChanged(wordWrap_, value)) return;
     updateFlags();
     changed();
 }
 
 void TfcCaptionText::setHighlightColor(TColor value) {
-    if (value == highlightColor_) return;
-    highlightColor_ = value;
-    changed();
+    if (assignChanged(highlightColor_, value)) changed();
 }
 
 void TfcCaptionText::setShadeColor(TColor value) {
-    if (value == shadeColor_) return;
-    shadeColor_ = value;
-    changed();
+    if (assignChanged(shadeColor_, value)) changed();
 }
 
 void TfcCaptionText::setOutlineColor(TColor value) {
-    if (value == outlineColor_) return;
-    outlineColor_ = value;
-    changed();
+    if (assignChanged(outlineColor_, value)) changed();
 }
 
 void TfcCaptionText::setStyle(TfcLabelStyle value) {
-    if (value == style_) return;
-    style_ = value;
+    if (!assignChanged(style_, value)) return;
     sizeChanged();
     changed();
 }
 
 void TfcCaptionText::setLineSpacing(int value) {
-    if (value == lineSpacing_) return;
-    lineSpacing_ = value;
+    if (!assignChanged(lineSpacing_, value)) return;
     sizeChanged();
     changed();
 }
 
 void TfcCaptionText::setOptions(unsigned value) {
-    if (value == options_) return;
-    options_ = value;
+    if (!assignChanged(options_, value)) return;
     updateFlags();
     sizeChanged();
     changed();
@@ -106,20 +95,7 @@ void TfcCaptionText::setRotation(int degrees) {
     changed();
 }
 
-std::vector<std::string_view> TfcCaptionText::splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    if (text.empty()) return lines;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = text.find("\r\n", start);
-        if (pos == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, pos - start));
-        start = pos + 2;
-    }
-}
+std::vector<std::string_view> TfcCaptionText::splitLines(std::string_view text) { return SplitAtCrLf(text); }
 
 std::string TfcCaptionText::stripAccelerators(std::string_view text) {
     std::string out;

@@ -41,9 +41,8 @@ public:
     // Width and height of one line in the current font; an empty line is one
     // line high.
     virtual TSize textExtent(std::string_view line) = 0;
-    // The size DrawTextEx reports with dtCalcRect for the line in the
-    // rectangle 0, 0, width, 0 (flags already include dtCalcRect); an empty
-    // line is one line high.
+    // The size DrawTextEx computes for the line from the rectangle 0, 0, width,
+    // 0 (flags include dtCalcRect); an empty line is one line high.
     virtual TSize calcText(std::string_view line, int width, unsigned flags) = 0;
     virtual void drawText(std::string_view line, const TRect& rect, unsigned flags) = 0;
     virtual void setTextColor(TColor colour) = 0;
@@ -143,9 +142,8 @@ private:
     OwnerCallbacks callbacks_;
 };
 
-// The bounds an auto-sized label takes for a measured text size: same top,
-// the measured size, and the left edge kept, or for right alignment the
-// right edge.
+// The bounds of an auto-sized label for a measured text size: same top, the
+// left edge kept (the right one for right alignment).
 TRect autoSizeBounds(const TRect& current, TSize measured, TAlignment alignment);
 
 }  // namespace qx

@@ -1,18 +1,15 @@
 #include "controls/fc_text_win.h"
 
-#include <string>
-
 #include "toolkit/graphics_win.h"
 
 namespace qx {
 
-GdiTextCanvas::GdiTextCanvas(HDC dc)
-    : dc_(dc), oldBkMode_(SetBkMode(dc, TRANSPARENT)), oldTextColor_(GetTextColor(dc)) {}
+GdiTextCanvas::GdiTextCanvas(HDC dc) : dc_(dc), transparent_(dc) {}
 
+// The fonts go last pushed first, each selection putting back the font before
+// it; then the background mode and text colour come back.
 GdiTextCanvas::~GdiTextCanvas() {
     while (!fonts_.empty()) fonts_.pop_back();
-    SetBkMode(dc_, oldBkMode_);
-    SetTextColor(dc_, oldTextColor_);
 }
 
 void GdiTextCanvas::pushFont(const FontDescription& description) {
@@ -44,17 +41,13 @@ TSize GdiTextCanvas::textExtent(std::string_view line) {
 
 TSize GdiTextCanvas::calcText(std::string_view line, int width, unsigned flags) {
     if (line.empty()) return {0, lineHeight()};
-    std::string buffer(line);
-    RECT r{0, 0, width, 0};
-    DrawTextExA(dc_, buffer.data(), static_cast<int>(buffer.size()), &r, flags | DT_CALCRECT, nullptr);
-    return {r.right - r.left, r.bottom - r.top};
+    const TRect r = qx::calcText(dc_, line, {0, 0, width, 0}, flags);
+    return {r.width(), r.height()};
 }
 
 void GdiTextCanvas::drawText(std::string_view line, const TRect& rect, unsigned flags) {
     if (line.empty()) return;
-    std::string buffer(line);  // DrawTextExA takes a writable text
-    RECT r = toRECT(rect);
-    DrawTextExA(dc_, buffer.data(), static_cast<int>(buffer.size()), &r, flags, nullptr);
+    qx::drawText(dc_, line, rect, flags);
 }
 
 void GdiTextCanvas::setTextColor(TColor colour) { SetTextColor(dc_, colorToRGB(colour)); }

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "controls/fc_text.h"
+#include "toolkit/graphics_win.h"
 #include "toolkit/handles_win.h"
 
 namespace qx {
 
-// Draws with DrawTextExA on dc, without text background (the previous
-// background mode and text colour are put back when the canvas goes). Fonts
-// pushed by the text object are selected into dc and released when popped.
+// Draws on dc without background until the canvas goes; the fonts the text
+// object pushes are selected into dc and released when popped.
 class GdiTextCanvas : public TextCanvas {
 public:
     explicit GdiTextCanvas(HDC dc);
@@ -35,8 +35,7 @@ private:
         SelectGuard selection;
     };
     HDC dc_;
-    int oldBkMode_;
-    COLORREF oldTextColor_;
+    TransparentText transparent_;
     std::vector<SelectedFont> fonts_;
 };
 

@@ -71,6 +71,7 @@ TfMyMessageDlg::TfMyMessageDlg()
     setUpButton(bCancel, 248, "\xb7\xf1", clRed, kCrossPicture, 1, mrCancel);   // "否" (no)
 }
 
+// The dialog is destroyed before the call returns, also when an error escapes.
 int ShowMessageDlg(const std::string& text, const std::string& title, int flags) {
     auto dlg = createForm<TfMyMessageDlg>();
     dlg->lCaption.setCaption(text);

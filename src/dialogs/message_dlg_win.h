@@ -11,10 +11,10 @@
 
 namespace qx {
 
-// Bits of ShowMessageDlg's flags (the values of the platform message box's
-// stop icon and yes/no buttons).
-inline constexpr int kMessageRed = 0x10;
-inline constexpr int kMessageYesNo = 0x04;
+// Bits of ShowMessageDlg's flags (the platform message box's stop icon and
+// yes/no buttons).
+inline constexpr int kMessageRed = 0x10;    // a red dialog, else blue
+inline constexpr int kMessageYesNo = 0x04;  // "no" and "yes" buttons, else "yes" alone
 
 inline constexpr ClassInfo TfMyMessageDlgClass{"TfMyMessageDlg", &classes::TMLForm};
 
@@ -32,10 +32,8 @@ public:
     TfcShapeBtn bCancel;
 };
 
-// Shows text under title in a new message dialog, red with bit 0x10 of flags
-// set (else blue), with "no" and "yes" buttons with bit 0x04 set (else "yes"
-// alone). Returns 1 for "yes", 2 for "no" or a close request. The dialog is
-// destroyed before the call returns, also when an error escapes.
+// Shows text under title in a new message dialog styled by flags; returns 1
+// for "yes", 2 for "no" or a close request.
 int ShowMessageDlg(const std::string& text, const std::string& title, int flags);
 
 }  // namespace qx

@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "toolkit/graphics_win.h"
+#include "toolkit/setting.h"
 
 namespace qx {
 
@@ -35,14 +36,8 @@ unsigned shiftState() {
 TPanel::TPanel(TWindow* parent, int left, int top, int width, int height)
     : TGraphicControl(parent, false) {
     setParentColor(false);
-    CreateParams p;
-    p.className = "QxPanel";
-    p.style = WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    CreateParams p("QxPanel", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, boundsRect(left, top, width, height));
     p.exStyle = WS_EX_CONTROLPARENT;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
     createWindow(p);
 }
 
@@ -93,26 +88,14 @@ void TPanel::paint(HDC dc) {
     bevel(bevelInner_);
     fillRect(dc, r, color());
     if (caption_.empty()) return;
-    SelectGuard font(dc, fontHandle());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, colorToRGB(TControl::font().color));
-    RECT rc = toRECT(r);
-    std::string text = caption_;
-    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &rc,
-              DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | alignmentFlag(alignment_));
+    drawCaption(dc, fontHandle(), font().color, caption_, r,
+                DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | alignmentFlag(alignment_));
 }
 
 // ------------------------------------------------------------------ TLabel
 
 TLabel::TLabel(TWindow* parent, int left, int top) : TGraphicControl(parent) {
-    CreateParams p;
-    p.className = "QxLabel";
-    p.style = WS_VISIBLE;
-    p.left = left;
-    p.top = top;
-    p.width = 65;
-    p.height = 17;
-    createWindow(p);
+    createWindow({"QxLabel", WS_VISIBLE, boundsRect(left, top, 65, 17)});
     adjustBounds();
 }
 
@@ -160,9 +143,8 @@ void TLabel::adjustBounds() {
     if (!autoSize_ || !handle()) return;
     unique_window_dc screen = getWindowDC(nullptr);
     SelectGuard font(screen.get(), fontHandle());
-    std::string text = caption_.empty() ? std::string(" ") : caption_;
-    RECT r{0, 0, 0, 0};
-    DrawTextA(screen.get(), text.data(), static_cast<int>(text.size()), &r, (textFlags() & ~DT_CENTER & ~DT_RIGHT) | DT_CALCRECT);
+    const TRect r = calcText(screen.get(), caption_.empty() ? std::string_view(" ") : caption_, {},
+                             textFlags() & ~DT_CENTER & ~DT_RIGHT);
     TRect b = bounds();
     int left = b.left;
     if (alignment_ == TAlignment::taRightJustify) left += b.width() - r.right;
@@ -172,12 +154,7 @@ void TLabel::adjustBounds() {
 void TLabel::paint(HDC dc) {
     TRect r = clientRect();
     fillRect(dc, r, color());
-    SelectGuard font(dc, fontHandle());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, colorToRGB(TControl::font().color));
-    RECT rc = toRECT(r);
-    std::string text = caption_;
-    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &rc, textFlags());
+    drawCaption(dc, fontHandle(), font().color, caption_, r, textFlags());
 }
 
 // ------------------------------------------------------------- EditColours
@@ -192,22 +169,35 @@ LRESULT EditColours::apply(HDC dc, TColor text, TColor background) {
     return reinterpret_cast<LRESULT>(brush_.get());
 }
 
-// ------------------------------------------------------------------- TEdit
+// ------------------------------------------------------------ TEditControl
 
-TEdit::TEdit(TWindow* parent, int left, int top, int width, int height) : TControl(parent) {
+TEditControl::TEditControl(TWindow* parent, DWORD style, DWORD exStyle, int left, int top, int width, int height)
+    : TControl(parent) {
     setParentColor(false);
     setColor(clWindow);
-    CreateParams p;
-    p.className = "EDIT";
-    p.style = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
-    p.exStyle = WS_EX_CLIENTEDGE;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
+    CreateParams p("EDIT", style, boundsRect(left, top, width, height));
+    p.exStyle = exStyle;
     createSubclassedWindow(p);
     perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), FALSE);
 }
+
+void TEditControl::fontChanged() {
+    if (handle()) perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), TRUE);
+    TControl::fontChanged();
+}
+
+// A read-only edit asks with WM_CTLCOLORSTATIC, an editable one with
+// WM_CTLCOLOREDIT; both get the control's colours.
+std::optional<LRESULT> TEditControl::handleParentNotification(UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORSTATIC)
+        return colours_.apply(reinterpret_cast<HDC>(wp), font().color, color());
+    return std::nullopt;
+}
+
+// ------------------------------------------------------------------- TEdit
+
+TEdit::TEdit(TWindow* parent, int left, int top, int width, int height)
+    : TEditControl(parent, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, left, top, width, height) {}
 
 Property TEdit::property(std::string_view name) {
     if (sameName(name, "text"))
@@ -222,11 +212,6 @@ void TEdit::setPasswordChar(char ch) {
 
 char TEdit::passwordChar() const {
     return static_cast<char>(SendMessageA(handle(), EM_GETPASSWORDCHAR, 0, 0));
-}
-
-void TEdit::fontChanged() {
-    if (handle()) perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), TRUE);
-    TControl::fontChanged();
 }
 
 LRESULT TEdit::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -262,30 +247,21 @@ LRESULT TEdit::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return TControl::handleMessage(msg, wp, lp);
 }
 
-std::optional<LRESULT> TEdit::handleParentNotification(UINT msg, WPARAM wp, LPARAM) {
-    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORSTATIC)
-        return colours_.apply(reinterpret_cast<HDC>(wp), font().color, color());
-    return std::nullopt;
-}
-
 // ------------------------------------------------------------------- TMemo
 
-TMemo::TMemo(TWindow* parent, int left, int top, int width, int height, TAlignment alignment, bool readOnly)
-    : TControl(parent) {
-    setParentColor(false);
-    setColor(clWindow);
-    CreateParams p;
-    p.className = "EDIT";
-    p.style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | (readOnly ? ES_READONLY : 0);
-    if (alignment == TAlignment::taCenter) p.style |= ES_CENTER;
-    if (alignment == TAlignment::taRightJustify) p.style |= ES_RIGHT;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
-    createSubclassedWindow(p);
-    perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), FALSE);
+namespace {
+
+DWORD memoStyle(TAlignment alignment, bool readOnly) {
+    DWORD style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | (readOnly ? ES_READONLY : 0);
+    if (alignment == TAlignment::taCenter) style |= ES_CENTER;
+    if (alignment == TAlignment::taRightJustify) style |= ES_RIGHT;
+    return style;
 }
+
+}  // namespace
+
+TMemo::TMemo(TWindow* parent, int left, int top, int width, int height, TAlignment alignment, bool readOnly)
+    : TEditControl(parent, memoStyle(alignment, readOnly), 0, left, top, width, height) {}
 
 Property TMemo::property(std::string_view name) {
     if (sameName(name, "lines")) return Property::object(&lines_);
@@ -293,19 +269,10 @@ Property TMemo::property(std::string_view name) {
 }
 
 std::vector<std::string> TMemo::lines() const {
-    std::vector<std::string> out;
     const std::string all = text();
-    if (all.empty()) return out;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = all.find("\r\n", start);
-        if (pos == std::string::npos) {
-            out.push_back(all.substr(start));
-            return out;
-        }
-        out.push_back(all.substr(start, pos - start));
-        start = pos + 2;
-    }
+    std::vector<std::string> out;
+    for (std::string_view line : SplitAtCrLf(all)) out.emplace_back(line);
+    return out;
 }
 
 void TMemo::setLines(const std::vector<std::string>& lines) {
@@ -324,19 +291,6 @@ void TMemo::addLine(const std::string& line) {
 }
 
 void TMemo::clear() { setText(""); }
-
-void TMemo::fontChanged() {
-    if (handle()) perform(WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle()), TRUE);
-    TControl::fontChanged();
-}
-
-// A read-only edit asks with WM_CTLCOLORSTATIC, an editable one with
-// WM_CTLCOLOREDIT; both get the memo's colours.
-std::optional<LRESULT> TMemo::handleParentNotification(UINT msg, WPARAM wp, LPARAM) {
-    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORSTATIC)
-        return colours_.apply(reinterpret_cast<HDC>(wp), font().color, color());
-    return std::nullopt;
-}
 
 // ------------------------------------------------------------------ TTimer
 
@@ -362,15 +316,11 @@ TTimer::~TTimer() {
 }
 
 void TTimer::setEnabled(bool value) {
-    if (value == enabled_) return;
-    enabled_ = value;
-    update();
+    if (assignChanged(enabled_, value)) update();
 }
 
 void TTimer::setInterval(unsigned milliseconds) {
-    if (milliseconds == interval_) return;
-    interval_ = milliseconds;
-    update();
+    if (assignChanged(interval_, milliseconds)) update();
 }
 
 void TTimer::update() {
@@ -398,14 +348,7 @@ LRESULT TTimer::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 // ------------------------------------------------------------------ TImage
 
 TImage::TImage(TWindow* parent, int left, int top, int width, int height) : TGraphicControl(parent) {
-    CreateParams p;
-    p.className = "QxImage";
-    p.style = WS_VISIBLE;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
-    createWindow(p);
+    createWindow({"QxImage", WS_VISIBLE, boundsRect(left, top, width, height)});
 }
 
 namespace {
@@ -463,13 +406,7 @@ void TImage::loadFromResource(HINSTANCE module, const char* name) {
 void TImage::loadFromDib(const BITMAPINFO* info, const void* bits) {
     const int w = info->bmiHeader.biWidth;
     const int h = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bi = topDownBitmapInfo(w, h, 32);
     void* pixels = nullptr;
     unique_bitmap bitmap(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0));
     if (!bitmap) throw Error("Cannot create bitmap");

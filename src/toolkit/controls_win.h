@@ -93,8 +93,21 @@ private:
     TColor brushColour_ = clNone;
 };
 
+// What the edit boxes share: an "EDIT" window in the window colour, which
+// takes the control's font and answers its parent's colour requests itself.
+class TEditControl : public TControl {
+protected:
+    TEditControl(TWindow* parent, DWORD style, DWORD exStyle, int left, int top, int width, int height);
+
+    std::optional<LRESULT> handleParentNotification(UINT msg, WPARAM wp, LPARAM lp) override;
+    void fontChanged() override;
+
+private:
+    EditColours colours_;
+};
+
 // A one-line edit box ("EDIT") with a sunken border.
-class TEdit : public TControl {
+class TEdit : public TEditControl {
 public:
     explicit TEdit(TWindow* parent, int left = 0, int top = 0, int width = 121, int height = 21);
 
@@ -115,16 +128,11 @@ public:
 
 protected:
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
-    std::optional<LRESULT> handleParentNotification(UINT msg, WPARAM wp, LPARAM lp) override;
-    void fontChanged() override;
-
-private:
-    EditColours colours_;
 };
 
 // A multi-line edit box ("EDIT"): lines aligned as given at creation,
 // read-only by default, without border.
-class TMemo : public TControl {
+class TMemo : public TEditControl {
 public:
     TMemo(TWindow* parent, int left, int top, int width, int height, TAlignment alignment = TAlignment::taLeftJustify,
           bool readOnly = true);
@@ -137,10 +145,6 @@ public:
     void setLines(const std::vector<std::string>& lines);
     void addLine(const std::string& line);
     void clear();
-
-protected:
-    std::optional<LRESULT> handleParentNotification(UINT msg, WPARAM wp, LPARAM lp) override;
-    void fontChanged() override;
 
 private:
     // The window's text seen as a string list: read as the whole text with
@@ -155,7 +159,6 @@ private:
         TMemo& memo_;
     };
 
-    EditColours colours_;
     Lines lines_{*this};
 };
 

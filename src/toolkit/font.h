@@ -39,10 +39,8 @@ inline TFont tahomaBold(int height, TColor colour) {
 
 namespace qx {
 
-// The fields handed to the platform's font creation for a TFont: the height
-// as set (not scaled), weight 700 for bold else 400, the default character
-// set (1) turned into 0, TrueType precision, proof quality, variable pitch
-// and the face name cut to 31 characters.
+// The fields handed to the platform's font creation; describeFont fills them
+// for a TFont.
 struct FontDescription {
     int height = 0;
     int width = 0;
@@ -63,14 +61,14 @@ struct FontDescription {
 };
 
 inline FontDescription describeFont(const TFont& font, int rotationDegrees = 0) {
-    FontDescription d;
-    d.height = font.height;
+    FontDescription d;  // proof quality and variable pitch by default
+    d.height = font.height;  // as set, not scaled
     d.escapement = d.orientation = rotationDegrees * 10;
     d.weight = font.bold ? 700 : 400;
     d.italic = font.italic;
     d.underline = font.underline;
     d.strikeOut = font.strikeOut;
-    d.charset = font.charset == DEFAULT_CHARSET_VALUE ? 0 : font.charset;
+    d.charset = font.charset == DEFAULT_CHARSET_VALUE ? 0 : font.charset;  // the default set goes as 0
     d.outPrecision = rotationDegrees == 0 ? 4 : 7;  // OUT_TT_PRECIS : OUT_TT_ONLY_PRECIS
     d.faceName = font.name.substr(0, 31);
     return d;

@@ -98,6 +98,8 @@ void TForm::setActiveControl(TWindow* control) {
     if (control && visible() && GetActiveWindow() == handle()) SetFocus(activeControl_);
 }
 
+// A local message loop runs until the modal result is set; the thread's
+// other top-level windows are disabled meanwhile.
 int TForm::showModal() {
     if (visible() || modal_) throw Error("Cannot make a visible window modal");
     TRect b = bounds();
@@ -178,6 +180,9 @@ bool TForm::preTranslate(const MSG& msg) {
     return false;
 }
 
+// The form offers its controls Enter and Escape (unless the focused control
+// wants them) and characters the focused control does not want or that are
+// typed with Alt, before the focused control sees them.
 bool TForm::offerDialogKey(UINT virtualKey) {
     for (TWindow* w : descendants(handle()))
         if (w->dialogKey(virtualKey)) return true;

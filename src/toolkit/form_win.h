@@ -29,9 +29,8 @@ public:
 
     void setClientSize(int width, int height);
 
-    // Shows the form centred on the screen and runs a local message loop
-    // until the modal result becomes non-zero; the thread's other top-level
-    // windows are disabled meanwhile. Hides the form and returns the result.
+    // Shows the form centred, the thread's other windows disabled, until the
+    // modal result is non-zero; then hides it and returns the result.
     int showModal();
     bool modal() const { return modal_; }
     int modalResult() const { return modalResult_; }

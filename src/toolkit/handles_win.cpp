@@ -4,6 +4,8 @@
 
 namespace qx {
 
+// The handles alive per kind, which tests read to show that a run leaks
+// nothing (GetGuiResources cannot tell under Wine).
 namespace detail {
 std::atomic<long> liveHandleCounts[static_cast<int>(HandleKind::Count)];
 }

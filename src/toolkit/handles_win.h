@@ -1,7 +1,5 @@
-// Owned Win32 handles. Every window, device context and GDI object the
-// library makes is held by one of these types; nothing else releases them.
-// Each kind keeps a count of the handles alive, which tests use to show that
-// a run leaks nothing (GetGuiResources cannot tell under Wine).
+// Owned Win32 handles: every window, device context and GDI object the
+// library makes is held, and released, by one of these types, and counted.
 #pragma once
 
 #include <windows.h>

@@ -134,6 +134,8 @@ void TWindow::createWindow(const CreateParams& p) {
     if (!hwnd) throw Error("Cannot create window " + name);
 }
 
+// The window is made without this object and subclassed afterwards, so
+// messages sent during creation go straight to the class's own procedure.
 void TWindow::createSubclassedWindow(const CreateParams& p) {
     DWORD style = p.style | (parent_ ? WS_CHILD : 0);
     HWND hwnd = CreateWindowExA(p.exStyle, p.className, p.text.c_str(), style, p.left, p.top, p.width, p.height,
@@ -181,6 +183,10 @@ void TWindow::runHandler(UINT msg, F&& f) noexcept {
     }
 }
 
+// Errors of ordinary messages are shown at once. A box opened while painting
+// would paint what is below it, fail again and open the next box, so an error
+// while painting is shown once, after the paint, through a posted message,
+// and not again for this window until the message that failed paints.
 void TWindow::handlerFailed(UINT msg) noexcept {
     if (!isPaintingMessage(msg)) {
         showCurrentException();
@@ -317,18 +323,38 @@ TColor TControl::color() const {
     return color_;
 }
 
+namespace {
+
+// Colour and font are each the control's own setting or its parent's; these
+// switch one of them and answer whether it may have changed.
+
+// Makes value the control's own setting.
+template <class T>
+bool takeOwn(T& own, bool& fromParent, const T& value) {
+    if (!fromParent && value == own) return false;
+    own = value;
+    fromParent = false;
+    return true;
+}
+
+// Follows the parent or not; a setting that stops following keeps the
+// current value as its own.
+template <class T>
+bool followParent(T& own, bool& fromParent, bool value, const T& current) {
+    if (value == fromParent) return false;
+    if (!value) own = current;
+    fromParent = value;
+    return true;
+}
+
+}  // namespace
+
 void TControl::setColor(TColor colour) {
-    if (!parentColor_ && colour == color_) return;
-    color_ = colour;
-    parentColor_ = false;
-    colorChanged();
+    if (takeOwn(color_, parentColor_, colour)) colorChanged();
 }
 
 void TControl::setParentColor(bool value) {
-    if (value == parentColor_) return;
-    if (!value) color_ = color();
-    parentColor_ = value;
-    colorChanged();
+    if (followParent(color_, parentColor_, value, color())) colorChanged();
 }
 
 const TFont& TControl::font() const {
@@ -338,17 +364,11 @@ const TFont& TControl::font() const {
 }
 
 void TControl::setFont(const TFont& value) {
-    if (!parentFont_ && value == font_) return;
-    font_ = value;
-    parentFont_ = false;
-    fontChanged();
+    if (takeOwn(font_, parentFont_, value)) fontChanged();
 }
 
 void TControl::setParentFont(bool value) {
-    if (value == parentFont_) return;
-    if (!value) font_ = font();
-    parentFont_ = value;
-    fontChanged();
+    if (followParent(font_, parentFont_, value, font())) fontChanged();
 }
 
 HFONT TControl::fontHandle() {
@@ -384,6 +404,8 @@ void TControl::notifyChildren(bool colour) {
 
 // ---------------------------------------------------------- TGraphicControl
 
+// The background is never erased first; a mouse-transparent control answers
+// hit tests as a control without a window of its own would.
 LRESULT TGraphicControl::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_NCHITTEST:

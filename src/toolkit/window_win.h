@@ -1,9 +1,6 @@
 // The window layer: one window procedure for every window of the library,
-// forwarding each message to the C++ object that owns the window.
-//
-// Every window is also a component of the property model: a control's owner
-// is the form it sits on, so a form lists its controls in the order they
-// were made, and the form translation reaches their texts by name.
+// forwarding each message to the C++ object that owns the window. Every
+// window is a component of the property model, owned by its form.
 #pragma once
 
 #include <windows.h>
@@ -73,6 +70,12 @@ protected:
     TWindow(TWindow* parent, TComponent* owner);
 
     struct CreateParams {
+        CreateParams() = default;
+        // A window of the class with the style, at bounds.
+        CreateParams(const char* windowClass, DWORD windowStyle, const TRect& bounds)
+            : className(windowClass), style(windowStyle), left(bounds.left), top(bounds.top),
+              width(bounds.width()), height(bounds.height()) {}
+
         const char* className = nullptr;
         std::string text;
         DWORD style = 0;
@@ -82,29 +85,23 @@ protected:
         UINT classStyle = 0;   // own classes only
         HCURSOR cursor = nullptr;  // own classes only; nullptr: the arrow
     };
-    // Creates a window of a class of this library (registered on first use
-    // with the shared window procedure). Children get WS_CHILD and the
-    // parent's window.
+    // Creates a window of a class of this library, registered on first use;
+    // a child gets WS_CHILD and its parent's window.
     void createWindow(const CreateParams& params);
     // Creates a window of an existing class ("BUTTON", "EDIT") and routes its
-    // messages through this object; defaultHandler then calls the class's
-    // own procedure. Messages sent during creation go straight to the class.
+    // messages through this object; defaultHandler calls the class's own.
     void createSubclassedWindow(const CreateParams& params);
 
     // Every message of the window arrives here; the default passes it on.
     virtual LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT defaultHandler(UINT msg, WPARAM wp, LPARAM lp);
-    // Notifications the parent received about this window (WM_DRAWITEM,
-    // WM_MEASUREITEM, WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR*), handed back here
-    // so that the control answers them itself. nullopt: let the parent's
-    // default handling answer.
+    // Notifications about this window that its parent received (WM_DRAWITEM,
+    // WM_COMMAND, WM_CTLCOLOR* ...), for it to answer; nullopt: the parent does.
     virtual std::optional<LRESULT> handleParentNotification(UINT msg, WPARAM wp, LPARAM lp);
     // The window is gone (WM_NCDESTROY); the object stays.
     virtual void windowDestroyed() {}
-    // Keys a form offers its controls before the focused control sees them:
-    // Enter and Escape (unless the focused control wants them) and
-    // characters not wanted by the focused control, or typed with Alt.
-    // Return true to consume the key.
+    // Enter / Escape and characters the form offers its controls before the
+    // focused control sees them; true consumes the key.
     virtual bool dialogKey(UINT virtualKey) { (void)virtualKey; return false; }
     virtual bool dialogChar(char ch, bool alt) { (void)ch; (void)alt; return false; }
     friend class TForm;
@@ -115,11 +112,8 @@ private:
     // Runs the handler of msg; an exception it throws goes to handlerFailed.
     template <class F>
     void runHandler(UINT msg, F&& f) noexcept;
-    // A handler threw (call inside the catch block). Errors of ordinary
-    // messages are shown at once. A box opened while painting would paint
-    // what is below it, fail again and open the next box, so an error while
-    // painting is shown once, after the paint, through a posted message, and
-    // not again for this window until the message that failed paints.
+    // A handler threw (call inside the catch block): shows the error, for a
+    // painting message once and after the paint.
     void handlerFailed(UINT msg) noexcept;
     void reportPaintError() noexcept;
     void attach(HWND hwnd);
@@ -177,9 +171,8 @@ private:
     TFont fontHandleFor_;
 };
 
-// A control that draws every pixel of its window itself, in paint(); the
-// background is never erased first. A mouse-transparent one lets mouse input
-// through to the window below, as a control without a window of its own would.
+// A control that draws every pixel of its window itself, in paint(). A
+// mouse-transparent one lets mouse input through to the window below.
 class TGraphicControl : public TControl {
 protected:
     explicit TGraphicControl(TWindow* parent, bool mouseTransparent = true)
