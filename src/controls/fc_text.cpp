@@ -95,7 +95,7 @@ void TfcCaptionText::setRotation(int degrees) {
     changed();
 }
 
-std::vector<std::string_view> TfcCaptionText::splitLines(std::string_view text) { return SplitAtCrLf(text); }
+std::vector<std::string_view> TfcCaptionText::splitLines(std::string_view text) { return splitAtCrLf(text); }
 
 std::string TfcCaptionText::stripAccelerators(std::string_view text) {
     std::string out;

@@ -271,7 +271,7 @@ Property TMemo::property(std::string_view name) {
 std::vector<std::string> TMemo::lines() const {
     const std::string all = text();
     std::vector<std::string> out;
-    for (std::string_view line : SplitAtCrLf(all)) out.emplace_back(line);
+    for (std::string_view line : splitAtCrLf(all)) out.emplace_back(line);
     return out;
 }
 

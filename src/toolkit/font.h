@@ -8,8 +8,8 @@
 
 namespace qx {
 
-inline constexpr int ANSI_CHARSET_VALUE = 0;
-inline constexpr int DEFAULT_CHARSET_VALUE = 1;
+inline constexpr int kAnsiCharset = 0;
+inline constexpr int kDefaultCharset = 1;
 
 struct TFont {
     std::string name = "Tahoma";
@@ -18,7 +18,7 @@ struct TFont {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    int charset = DEFAULT_CHARSET_VALUE;
+    int charset = kDefaultCharset;
     TColor color = clWindowText;
 
     friend bool operator==(const TFont&, const TFont&) = default;
@@ -30,7 +30,7 @@ inline TFont tahomaBold(int height, TColor colour) {
     TFont f;
     f.height = height;
     f.bold = true;
-    f.charset = ANSI_CHARSET_VALUE;
+    f.charset = kAnsiCharset;
     f.color = colour;
     return f;
 }
@@ -68,7 +68,7 @@ inline FontDescription describeFont(const TFont& font, int rotationDegrees = 0) 
     d.italic = font.italic;
     d.underline = font.underline;
     d.strikeOut = font.strikeOut;
-    d.charset = font.charset == DEFAULT_CHARSET_VALUE ? 0 : font.charset;  // the default set goes as 0
+    d.charset = font.charset == kDefaultCharset ? 0 : font.charset;  // the default set goes as 0
     d.outPrecision = rotationDegrees == 0 ? 4 : 7;  // OUT_TT_PRECIS : OUT_TT_ONLY_PRECIS
     d.faceName = font.name.substr(0, 31);
     return d;

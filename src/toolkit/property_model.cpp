@@ -111,7 +111,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string_view> SplitAtCrLf(std::string_view text) {
+std::vector<std::string_view> splitAtCrLf(std::string_view text) {
     std::vector<std::string_view> lines;
     if (text.empty()) return lines;
     std::size_t start = 0;

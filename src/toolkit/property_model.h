@@ -149,7 +149,7 @@ private:
 std::vector<std::string> SplitLines(std::string_view text);
 // Splits a text at every CR LF and nowhere else; "" has no lines, "a\r\n" has
 // two. The lines point into text.
-std::vector<std::string_view> SplitAtCrLf(std::string_view text);
+std::vector<std::string_view> splitAtCrLf(std::string_view text);
 // Every line followed by CR LF.
 std::string LinesText(const std::vector<std::string>& lines);
 // A text as a string list gives it back after taking it: LinesText(SplitLines()).
