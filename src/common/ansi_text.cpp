@@ -4,6 +4,10 @@
 
 namespace qx {
 
+namespace {
+char asciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
 bool isBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), isBlankChar);
 }
@@ -22,13 +26,13 @@ std::string trim(std::string_view text) {
 
 std::string asciiLower(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::transform(out.begin(), out.end(), out.begin(), asciiLowerChar);
     return out;
 }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && asciiLower(a) == asciiLower(b);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return asciiLowerChar(x) == asciiLowerChar(y); });
 }
 
 }  // namespace qx

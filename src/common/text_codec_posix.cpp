@@ -7,6 +7,7 @@
 
 #include "common/text_codec.h"
 #include "common/text_codec_platform.h"
+#include "common/unique_resource.h"
 
 namespace qx {
 
@@ -18,23 +19,25 @@ std::string iconvName(unsigned codePage) {
     return "CP" + std::to_string(codePage);
 }
 
+// iconv_open's "no descriptor" is (iconv_t)-1.
+struct IconvDeleter {
+    static iconv_t none() { return reinterpret_cast<iconv_t>(-1); }
+    void operator()(iconv_t cd) const { iconv_close(cd); }
+};
+using unique_iconv = UniqueResource<iconv_t, IconvDeleter>;
+
 // One conversion descriptor, closed when it goes.
 class Iconv {
 public:
     Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
-    ~Iconv() {
-        if (ok()) iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
 
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool ok() const { return static_cast<bool>(cd_); }
 
     // All of `in` converted, from the initial state; nothing at the first
     // sequence that does not convert or is cut short (error() tells which).
     // No //TRANSLIT, no //IGNORE: iconv stops there rather than guess.
     std::optional<std::string> convert(std::string_view in) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv(cd_.get(), nullptr, nullptr, nullptr, nullptr);
         std::string input(in);
         std::string out(input.size() * 2 + 16, '\0');
         char* inp = input.data();
@@ -43,8 +46,8 @@ public:
         for (bool flushing = false;;) {
             char* outp = out.data() + done;
             std::size_t outLeft = out.size() - done;
-            const std::size_t rc = flushing ? iconv(cd_, nullptr, nullptr, &outp, &outLeft)
-                                            : iconv(cd_, &inp, &inLeft, &outp, &outLeft);
+            const std::size_t rc = flushing ? iconv(cd_.get(), nullptr, nullptr, &outp, &outLeft)
+                                            : iconv(cd_.get(), &inp, &inLeft, &outp, &outLeft);
             done = static_cast<std::size_t>(outp - out.data());
             if (rc == static_cast<std::size_t>(-1)) {
                 if (errno != E2BIG) {
@@ -65,7 +68,7 @@ public:
     int error() const { return error_; }
 
 private:
-    iconv_t cd_;
+    unique_iconv cd_;
     int error_ = 0;
 };
 

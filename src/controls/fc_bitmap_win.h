@@ -48,13 +48,11 @@ private:
     int stride_ = 0;
 };
 
-// An image list, destroyed with its owner. Counted with the bitmaps: it is
-// one more picture the paint made.
-struct ImageListDeleter {
-    static constexpr HandleKind kind = HandleKind::Bitmap;
+// An image list, destroyed with its owner.
+struct ImageListDeleter : Counted<HandleKind::ImageList> {
     void operator()(HIMAGELIST list) const { ImageList_Destroy(list); }
 };
-using unique_image_list = unique_handle<HIMAGELIST, ImageListDeleter>;
+using unique_image_list = UniqueResource<HIMAGELIST, ImageListDeleter>;
 unique_image_list createImageList(int width, int height, UINT flags, int initial, int grow);
 
 // A 32-bit top-down DIB section holding the given pixels (0x00BBGGRR).

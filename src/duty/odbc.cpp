@@ -114,30 +114,18 @@ SQLRETURN check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::str
     }
 }
 
-UniqueHandle::UniqueHandle(UniqueHandle&& other) noexcept
-    : type_(other.type_), handle_(std::exchange(other.handle_, nullptr)) {}
+static_assert(kEnvironmentHandle == SQL_HANDLE_ENV && kConnectionHandle == SQL_HANDLE_DBC &&
+              kStatementHandle == SQL_HANDLE_STMT);
 
-UniqueHandle& UniqueHandle::operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-        reset();
-        type_ = other.type_;
-        handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-}
-
-void UniqueHandle::reset() noexcept {
-    if (handle_ != nullptr) {
-        SQLFreeHandle(type_, handle_);
-        handle_ = nullptr;
-    }
-}
+void freeHandle(short type, RawHandle handle) noexcept { SQLFreeHandle(type, handle); }
 
 namespace {
 
-UniqueHandle allocate(SQLSMALLINT type, SQLHANDLE parent, SQLSMALLINT parentType, const char* call) {
+// A new handle of the owner's type.
+template <class Owner>
+Owner allocate(SQLHANDLE parent, SQLSMALLINT parentType, const char* call) {
     SQLHANDLE handle = SQL_NULL_HANDLE;
-    SQLRETURN rc = SQLAllocHandle(type, parent, &handle);
+    SQLRETURN rc = SQLAllocHandle(Owner::deleter_type::type, parent, &handle);
     if (!SQL_SUCCEEDED(rc)) {
         // A failed allocation leaves its diagnostics on the parent handle.
         if (parent != SQL_NULL_HANDLE) {
@@ -145,12 +133,12 @@ UniqueHandle allocate(SQLSMALLINT type, SQLHANDLE parent, SQLSMALLINT parentType
         }
         throw DbError(std::string(call) + " failed: the ODBC driver manager is not available");
     }
-    return UniqueHandle(type, handle);
+    return Owner(handle);
 }
 
 // An ODBC 3 environment.
-UniqueHandle newEnvironment() {
-    UniqueHandle env = allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, 0, "SQLAllocHandle(ENV)");
+unique_env newEnvironment() {
+    unique_env env = allocate<unique_env>(SQL_NULL_HANDLE, 0, "SQLAllocHandle(ENV)");
     check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
           SQL_HANDLE_ENV, env.get(), "SQLSetEnvAttr");
@@ -167,7 +155,7 @@ std::string bufferText(const std::vector<SQLCHAR>& buffer, SQLSMALLINT length) {
 }  // namespace
 
 std::vector<std::string> dataSourceNames() {
-    UniqueHandle env = newEnvironment();
+    unique_env env = newEnvironment();
     std::vector<std::string> names;
     std::vector<SQLCHAR> name(SQL_MAX_DSN_LENGTH + 1);
     std::vector<SQLCHAR> description(512);
@@ -192,7 +180,7 @@ Connection::Connection() {
 Connection::~Connection() { disconnect(); }
 
 void Connection::allocateConnectionHandle() {
-    dbc_ = allocate(SQL_HANDLE_DBC, env_.get(), SQL_HANDLE_ENV, "SQLAllocHandle(DBC)");
+    dbc_ = allocate<unique_dbc>(env_.get(), SQL_HANDLE_ENV, "SQLAllocHandle(DBC)");
 }
 
 void Connection::connect(const std::string& odbcConnectionString) {
@@ -260,7 +248,7 @@ void Connection::disconnect() noexcept {
     if (!SQL_SUCCEEDED(SQLDisconnect(dbc_.get()))) {
         // The handle may be left in a state no one can use again (a lost
         // server, an open transaction): start over with a fresh one.
-        dbc_ = UniqueHandle();
+        dbc_.reset();
         try {
             allocateConnectionHandle();
         } catch (...) {
@@ -288,7 +276,7 @@ Statement::Statement(const Connection& connection) {
     if (!connection.connected()) {
         throw DbError("The database is not connected", "08003");
     }
-    stmt_ = allocate(SQL_HANDLE_STMT, connection.handle(), SQL_HANDLE_DBC, "SQLAllocHandle(STMT)");
+    stmt_ = allocate<unique_stmt>(connection.handle(), SQL_HANDLE_DBC, "SQLAllocHandle(STMT)");
     applyStatementLimit();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/unique_resource.h"
 #include "duty/query.h"
 
 namespace qx::odbc {
@@ -25,26 +26,24 @@ struct TimeLimits {
 // never changes them; tests shorten them.
 TimeLimits& timeLimits();
 
-// One ODBC handle of one type, freed with SQLFreeHandle. Move-only.
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    UniqueHandle(short type, RawHandle handle) : type_(type), handle_(handle) {}
-    UniqueHandle(UniqueHandle&& other) noexcept;
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept;
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { reset(); }
+// The ODBC handle types (SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT).
+inline constexpr short kEnvironmentHandle = 1;
+inline constexpr short kConnectionHandle = 2;
+inline constexpr short kStatementHandle = 3;
 
-    RawHandle get() const { return handle_; }
-    short type() const { return type_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void reset() noexcept;
+// SQLFreeHandle.
+void freeHandle(short type, RawHandle handle) noexcept;
 
-private:
-    short type_ = 0;
-    RawHandle handle_ = nullptr;
+// Frees an ODBC handle of one type.
+template <short Type>
+struct HandleDeleter {
+    static constexpr short type = Type;
+    void operator()(RawHandle handle) const noexcept { freeHandle(Type, handle); }
 };
+
+using unique_env = UniqueResource<RawHandle, HandleDeleter<kEnvironmentHandle>>;
+using unique_dbc = UniqueResource<RawHandle, HandleDeleter<kConnectionHandle>>;
+using unique_stmt = UniqueResource<RawHandle, HandleDeleter<kStatementHandle>>;
 
 // Something that keeps statement handles on a connection and must give them
 // up before the connection closes.
@@ -88,8 +87,8 @@ private:
     void allocateConnectionHandle();
     void applyLoginLimit();
 
-    UniqueHandle env_;
-    UniqueHandle dbc_;
+    unique_env env_;
+    unique_dbc dbc_;
     bool connected_ = false;
     std::string completed_;
     std::vector<ConnectionUser*> users_;
@@ -108,7 +107,7 @@ public:
 private:
     void applyStatementLimit();
 
-    UniqueHandle stmt_;
+    unique_stmt stmt_;
 };
 
 // The diagnostic records of a handle as a DbError: the first record's text

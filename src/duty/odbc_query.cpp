@@ -34,8 +34,6 @@ size_t skipQuoted(std::string_view sql, size_t begin, char quote) {
     return sql.size();
 }
 
-bool sameName(std::string_view a, std::string_view b) { return asciiLower(a) == asciiLower(b); }
-
 SQLHSTMT hstmt(const std::optional<odbc::Statement>& statement) { return statement->handle(); }
 
 }  // namespace
@@ -185,7 +183,7 @@ void OdbcQuery::setSql(const std::string& sql) {
     markers_.clear();
     for (const std::string& name : parsed_.parameters) {
         size_t k = 0;
-        while (k < parameters_.size() && !sameName(parameters_[k].name, name)) {
+        while (k < parameters_.size() && !equalsIgnoringAsciiCase(parameters_[k].name, name)) {
             ++k;
         }
         if (k == parameters_.size()) {
@@ -197,7 +195,7 @@ void OdbcQuery::setSql(const std::string& sql) {
 
 void OdbcQuery::setParam(std::string_view name, const std::string& value, int size) {
     for (Parameter& p : parameters_) {
-        if (sameName(p.name, name)) {
+        if (equalsIgnoringAsciiCase(p.name, name)) {
             p.value = value;
             p.size = size;
             return;
@@ -495,7 +493,7 @@ ColumnDescription OdbcQuery::describeColumn(int column) const {
 
 int OdbcQuery::columnIndex(std::string_view name) const {
     for (size_t c = 0; c < columns_.size(); ++c) {
-        if (sameName(columns_[c].name, name)) {
+        if (equalsIgnoringAsciiCase(columns_[c].name, name)) {
             return static_cast<int>(c);
         }
     }

@@ -89,8 +89,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-bool sameName(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
-
 struct Column {
     std::uint32_t type = 0;
     std::optional<std::size_t> slot;  // which of the table's columns, if any
@@ -139,7 +137,7 @@ Table readBinary(std::string_view bytes) {
         if (column.type & kArray) throw notAPacket("nested column");
         if (baseType(column.type) != kBaseString) continue;
         for (std::size_t slot = 0; slot < kColumnCount; ++slot) {
-            if (!table.hasColumn[slot] && sameName(name, kColumnNames[slot])) {
+            if (!table.hasColumn[slot] && equalsIgnoringAsciiCase(name, kColumnNames[slot])) {
                 table.hasColumn[slot] = true;
                 column.slot = slot;
                 break;

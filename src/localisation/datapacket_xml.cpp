@@ -19,8 +19,6 @@ constexpr unsigned kStateNotCurrent = 0x23;
 
 Error notAPacket(const char* why) { return Error(std::string("Not a valid XML data packet: ") + why); }
 
-bool sameName(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isNameChar(char c) {
     return !isSpace(c) && c != '=' && c != '>' && c != '/' && c != '<' && c != '"' && c != '\'';
@@ -103,7 +101,7 @@ private:
         const auto e = rest.find(rest[q], q + 1);
         if (e == std::string_view::npos) return;
         auto enc = rest.substr(q + 1, e - q - 1);
-        utf8_ = sameName(enc, "UTF-8") || sameName(enc, "UTF8");
+        utf8_ = equalsIgnoringAsciiCase(enc, "UTF-8") || equalsIgnoringAsciiCase(enc, "UTF8");
     }
 
     char peek() const {
@@ -220,7 +218,7 @@ bool atPath(const std::vector<std::string_view>& stack, std::initializer_list<st
     if (stack.size() != path.size()) return false;
     std::size_t i = 0;
     for (auto p : path)
-        if (!sameName(stack[i++], p)) return false;
+        if (!equalsIgnoringAsciiCase(stack[i++], p)) return false;
     return true;
 }
 
@@ -245,18 +243,18 @@ Table readXml(std::string_view text) {
 
     while (auto e = parser.next()) {
         if (e->closing) {
-            if (stack.empty() || !sameName(stack.back(), e->name)) throw notAPacket("mismatched tag");
+            if (stack.empty() || !equalsIgnoringAsciiCase(stack.back(), e->name)) throw notAPacket("mismatched tag");
             stack.pop_back();
             continue;
         }
         if (stack.empty()) {
-            if (sawPacket || !sameName(e->name, "DATAPACKET")) throw notAPacket("no DATAPACKET element");
+            if (sawPacket || !equalsIgnoringAsciiCase(e->name, "DATAPACKET")) throw notAPacket("no DATAPACKET element");
             sawPacket = true;
         }
-        if (sameName(e->name, "FIELD") && atPath(stack, {"DATAPACKET", "METADATA", "FIELDS"})) {
+        if (equalsIgnoringAsciiCase(e->name, "FIELD") && atPath(stack, {"DATAPACKET", "METADATA", "FIELDS"})) {
             for (auto& [name, value] : e->attributes)
-                if (sameName(name, "attrname")) fields.push_back(value);
-        } else if (sameName(e->name, "ROW") && atPath(stack, {"DATAPACKET", "ROWDATA"})) {
+                if (equalsIgnoringAsciiCase(name, "attrname")) fields.push_back(value);
+        } else if (equalsIgnoringAsciiCase(e->name, "ROW") && atPath(stack, {"DATAPACKET", "ROWDATA"})) {
             rows.push_back(std::move(e->attributes));
         }
         if (!e->empty) stack.push_back(e->name);
@@ -266,7 +264,7 @@ Table readXml(std::string_view text) {
     Table table;
     for (const auto& field : fields)
         for (std::size_t slot = 0; slot < kColumnCount; ++slot)
-            if (sameName(field, kColumnNames[slot])) table.hasColumn[slot] = true;
+            if (equalsIgnoringAsciiCase(field, kColumnNames[slot])) table.hasColumn[slot] = true;
     if (!table.hasColumn[0]) throw Error("Field 'ID' not found");
 
     for (const auto& attributes : rows) {
@@ -274,12 +272,12 @@ Table readXml(std::string_view text) {
         unsigned state = 0;
         std::array<bool, kColumnCount> seen{};
         for (const auto& [name, value] : attributes) {
-            if (sameName(name, "RowState")) {
+            if (equalsIgnoringAsciiCase(name, "RowState")) {
                 state = rowState(value);
                 continue;
             }
             for (std::size_t slot = 0; slot < kColumnCount; ++slot) {
-                if (table.hasColumn[slot] && !seen[slot] && sameName(name, kColumnNames[slot])) {
+                if (table.hasColumn[slot] && !seen[slot] && equalsIgnoringAsciiCase(name, kColumnNames[slot])) {
                     row[slot] = value.substr(0, value.find('\0'));
                     seen[slot] = true;
                     break;

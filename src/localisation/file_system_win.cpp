@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
-#include <utility>
+
+#include "common/kernel_handles_win.h"
 
 namespace qx::files {
 namespace {
@@ -43,22 +43,6 @@ FileError systemError(const char* what, const std::string& path, DWORD code) {
     throw systemError(what, path, code);
 }
 
-class File {
-public:
-    explicit File(HANDLE h) : h_(h) {}
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    ~File() {
-        if (valid()) CloseHandle(h_);
-    }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return h_; }
-    BOOL close() { return CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE)); }
-
-private:
-    HANDLE h_;
-};
-
 // Module paths may exceed MAX_PATH; grow the buffer until the path fits.
 std::string modulePath(HMODULE module) {
     std::string buf(260, '\0');
@@ -86,9 +70,9 @@ std::optional<std::string> readFile(const std::string& path) {
     // Several host processes share one table file: sharing writing and
     // deleting as well lets another process replace the file while this one
     // reads it. The handle keeps reading the file it opened.
-    File f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.valid()) {
+    const unique_file f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
         throw systemError("Cannot open file", path, code);
@@ -111,8 +95,8 @@ bool isRegularFile(const std::string& path) {
 
 void writeFileDurably(const std::string& path, std::string_view bytes) {
     detail::injectFault(FileOperation::Write, path);
-    File f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.valid()) fail("Cannot create file", path);
+    unique_file f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) fail("Cannot create file", path);
     while (!bytes.empty()) {
         DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
         DWORD n = 0;
@@ -120,7 +104,8 @@ void writeFileDurably(const std::string& path, std::string_view bytes) {
         bytes.remove_prefix(n);
     }
     if (!FlushFileBuffers(f.get())) fail("Cannot write file", path);
-    if (!f.close()) fail("Cannot write file", path);
+    // Closed here, not by the owner: a failed close loses written data.
+    if (!CloseHandle(f.release())) fail("Cannot write file", path);
 }
 
 void replaceFile(const std::string& from, const std::string& to) {
@@ -140,17 +125,6 @@ bool renameIfFree(const std::string& from, const std::string& to) {
 
 void removeFile(const std::string& path) noexcept { DeleteFileA(path.c_str()); }
 
-namespace {
-
-// Ends a directory search; an invalid handle is never closed.
-struct FindCloser {
-    void operator()(HANDLE search) const {
-        if (search != INVALID_HANDLE_VALUE) FindClose(search);
-    }
-};
-
-}  // namespace
-
 std::vector<FileAge> filesStartingWith(const std::string& pathPrefix) noexcept {
     std::vector<FileAge> found;
     try {
@@ -158,8 +132,8 @@ std::vector<FileAge> filesStartingWith(const std::string& pathPrefix) noexcept {
         const std::string folder = cut == std::string::npos ? std::string() : pathPrefix.substr(0, cut + 1);
         const std::string start = cut == std::string::npos ? pathPrefix : pathPrefix.substr(cut + 1);
         WIN32_FIND_DATAA data{};
-        const std::unique_ptr<void, FindCloser> search(FindFirstFileA((pathPrefix + "*").c_str(), &data));
-        if (search.get() == INVALID_HANDLE_VALUE) return found;
+        const unique_find search(FindFirstFileA((pathPrefix + "*").c_str(), &data));
+        if (!search) return found;
         FILETIME nowTime{};
         GetSystemTimeAsFileTime(&nowTime);
         auto ticks = [](const FILETIME& t) {

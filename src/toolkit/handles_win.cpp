@@ -21,11 +21,11 @@ long liveHandlesTotal() {
 unique_window_dc getWindowDC(HWND window) {
     HDC dc = GetDC(window);
     if (!dc) throw Error("Cannot get a device context");
-    return unique_window_dc(dc, WindowDCDeleter{window});
+    return unique_window_dc(dc, WindowDCDeleter{{}, window});
 }
 
 unique_paint_dc beginPaint(HWND window) {
-    PaintDCDeleter d{window, {}};
+    PaintDCDeleter d{{}, window, {}};
     HDC dc = BeginPaint(window, &d.ps);
     // EndPaint must run even when BeginPaint hands back no DC.
     if (!dc) {

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <utility>
 
+#include "common/unique_resource.h"
+
 namespace qx {
 
-enum class HandleKind { Window, WindowDC, PaintDC, MemoryDC, Font, Brush, Pen, Region, Bitmap, Count };
+enum class HandleKind { Window, WindowDC, PaintDC, MemoryDC, Font, Brush, Pen, Region, Bitmap, ImageList, Count };
 
 namespace detail {
 extern std::atomic<long> liveHandleCounts[static_cast<int>(HandleKind::Count)];
@@ -17,95 +19,49 @@ inline void countAcquired(HandleKind k) { ++liveHandleCounts[static_cast<int>(k)
 inline void countReleased(HandleKind k) { --liveHandleCounts[static_cast<int>(k)]; }
 }  // namespace detail
 
-// Number of handles of that kind currently owned by a unique_handle.
+// Number of handles of that kind currently owned by the owners below.
 long liveHandles(HandleKind kind);
 // Sum over all kinds.
 long liveHandlesTotal();
 
-// A move-only owner of one handle. The deleter has a static `kind` and a
-// call operator that frees the handle; it may carry state (the window of a
-// window DC, the PAINTSTRUCT of a paint DC).
-template <class Handle, class Deleter>
-class unique_handle {
-public:
-    unique_handle() = default;
-    explicit unique_handle(Handle h, Deleter d = Deleter{}) : h_(h), d_(std::move(d)) {
-        if (h_) detail::countAcquired(Deleter::kind);
-    }
-    unique_handle(unique_handle&& o) noexcept : h_(std::exchange(o.h_, Handle{})), d_(std::move(o.d_)) {}
-    unique_handle& operator=(unique_handle&& o) noexcept {
-        if (this != &o) {
-            reset();
-            h_ = std::exchange(o.h_, Handle{});
-            d_ = std::move(o.d_);
-        }
-        return *this;
-    }
-    unique_handle(const unique_handle&) = delete;
-    unique_handle& operator=(const unique_handle&) = delete;
-    ~unique_handle() { reset(); }
-
-    Handle get() const { return h_; }
-    explicit operator bool() const { return h_ != Handle{}; }
-    const Deleter& get_deleter() const { return d_; }
-    Deleter& get_deleter() { return d_; }
-
-    // Frees the handle held so far and takes h.
-    void reset(Handle h = Handle{}, Deleter d = Deleter{}) {
-        if (h_) {
-            d_(h_);
-            detail::countReleased(Deleter::kind);
-        }
-        h_ = h;
-        d_ = std::move(d);
-        if (h_) detail::countAcquired(Deleter::kind);
-    }
-    // Gives up ownership without freeing (for a handle the platform now owns,
-    // such as a region passed to SetWindowRgn).
-    [[nodiscard]] Handle release() {
-        if (h_) detail::countReleased(Deleter::kind);
-        return std::exchange(h_, Handle{});
-    }
-
-private:
-    Handle h_{};
-    Deleter d_{};
+// The toolkit's owners are UniqueResource with a deleter per kind; each
+// deleter derives from Counted<kind>, which keeps the count of its kind.
+template <HandleKind K>
+struct Counted {
+    static constexpr HandleKind kind = K;
+    void owned() const { detail::countAcquired(K); }
+    void disowned() const { detail::countReleased(K); }
 };
 
-struct WindowDeleter {
-    static constexpr HandleKind kind = HandleKind::Window;
+struct WindowDeleter : Counted<HandleKind::Window> {
     void operator()(HWND h) const { DestroyWindow(h); }
 };
-struct WindowDCDeleter {
-    static constexpr HandleKind kind = HandleKind::WindowDC;
+struct WindowDCDeleter : Counted<HandleKind::WindowDC> {
     HWND window = nullptr;  // nullptr: the screen
     void operator()(HDC dc) const { ReleaseDC(window, dc); }
 };
-struct PaintDCDeleter {
-    static constexpr HandleKind kind = HandleKind::PaintDC;
+struct PaintDCDeleter : Counted<HandleKind::PaintDC> {
     HWND window = nullptr;
     PAINTSTRUCT ps{};
     void operator()(HDC) const { EndPaint(window, &ps); }
 };
-struct MemoryDCDeleter {
-    static constexpr HandleKind kind = HandleKind::MemoryDC;
+struct MemoryDCDeleter : Counted<HandleKind::MemoryDC> {
     void operator()(HDC dc) const { DeleteDC(dc); }
 };
 template <class H, HandleKind K>
-struct GdiObjectDeleter {
-    static constexpr HandleKind kind = K;
+struct GdiObjectDeleter : Counted<K> {
     void operator()(H h) const { DeleteObject(h); }
 };
 
-using unique_window = unique_handle<HWND, WindowDeleter>;
-using unique_window_dc = unique_handle<HDC, WindowDCDeleter>;
-using unique_paint_dc = unique_handle<HDC, PaintDCDeleter>;
-using unique_memory_dc = unique_handle<HDC, MemoryDCDeleter>;
-using unique_font = unique_handle<HFONT, GdiObjectDeleter<HFONT, HandleKind::Font>>;
-using unique_brush = unique_handle<HBRUSH, GdiObjectDeleter<HBRUSH, HandleKind::Brush>>;
-using unique_pen = unique_handle<HPEN, GdiObjectDeleter<HPEN, HandleKind::Pen>>;
-using unique_region = unique_handle<HRGN, GdiObjectDeleter<HRGN, HandleKind::Region>>;
-using unique_bitmap = unique_handle<HBITMAP, GdiObjectDeleter<HBITMAP, HandleKind::Bitmap>>;
+using unique_window = UniqueResource<HWND, WindowDeleter>;
+using unique_window_dc = UniqueResource<HDC, WindowDCDeleter>;
+using unique_paint_dc = UniqueResource<HDC, PaintDCDeleter>;
+using unique_memory_dc = UniqueResource<HDC, MemoryDCDeleter>;
+using unique_font = UniqueResource<HFONT, GdiObjectDeleter<HFONT, HandleKind::Font>>;
+using unique_brush = UniqueResource<HBRUSH, GdiObjectDeleter<HBRUSH, HandleKind::Brush>>;
+using unique_pen = UniqueResource<HPEN, GdiObjectDeleter<HPEN, HandleKind::Pen>>;
+using unique_region = UniqueResource<HRGN, GdiObjectDeleter<HRGN, HandleKind::Region>>;
+using unique_bitmap = UniqueResource<HBITMAP, GdiObjectDeleter<HBITMAP, HandleKind::Bitmap>>;
 
 // The device context of a window's client area (nullptr: the screen).
 unique_window_dc getWindowDC(HWND window);

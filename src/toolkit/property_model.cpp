@@ -50,10 +50,6 @@ bool ClassInfo::inheritsFrom(const ClassInfo& other) const {
     return false;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && asciiLower(a) == asciiLower(b);
-}
-
 Property Property::text(Getter get, Setter set) {
     Property p;
     p.kind_ = Kind::Text;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ansi_text.h"
+
 namespace qx {
 
 // A class descriptor: the class name and the descriptor of its base class.
@@ -73,8 +75,9 @@ inline constexpr ClassInfo TImage{"TImage", &TControl};
 inline constexpr ClassInfo TTimer{"TTimer", &TComponent};
 }  // namespace classes
 
-// Property names compare with the ASCII letters case-insensitive.
-bool sameName(std::string_view a, std::string_view b);
+// Property names compare with the ASCII letters case-insensitive: the
+// name controls use for equalsIgnoringAsciiCase when they look a name up.
+inline constexpr auto& sameName = equalsIgnoringAsciiCase;
 
 class TPersistent;
 

@@ -434,7 +434,8 @@ TEST_F(DeskTest, AHundredCallsLeaveNoHandleAndNoMemoryBehind) {
     EXPECT_EQ(qx::liveHandlesTotal(), 0L);
     EXPECT_EQ(handlesBefore, 0L);
     for (auto kind : {qx::HandleKind::Window, qx::HandleKind::Font, qx::HandleKind::Brush, qx::HandleKind::Region,
-                      qx::HandleKind::Bitmap, qx::HandleKind::MemoryDC, qx::HandleKind::WindowDC})
+                      qx::HandleKind::Bitmap, qx::HandleKind::ImageList, qx::HandleKind::MemoryDC,
+                      qx::HandleKind::WindowDC})
         EXPECT_EQ(qx::liveHandles(kind), 0L) << static_cast<int>(kind);
     EXPECT_FALSE(shownDutyDialog(GetCurrentThreadId()));
     // Flat: less than 1 KiB a call on average.

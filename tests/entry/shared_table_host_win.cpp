@@ -13,7 +13,7 @@
 // showed the duty dialog and nothing else showed.
 #include <windows.h>
 
-#include "common/owned_handle_win.h"
+#include "common/kernel_handles_win.h"
 #include "toolkit/gui_helpers_win.h"
 
 #include <cstdio>
@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int rounds = std::atoi(argv[1]);
-    const qx::test::OwnedHandle stop(OpenEventA(SYNCHRONIZE, FALSE, argv[2]));
+    const qx::unique_kernel_handle stop(OpenEventA(SYNCHRONIZE, FALSE, argv[2]));
     const char* dataSource = argc > 3 ? argv[3] : "qxtest";
-    std::optional<qx::test::OwnedHandle> holdEvent, shownEvent;
+    std::optional<qx::unique_kernel_handle> holdEvent, shownEvent;
     if (argc > 4) {
         holdEvent.emplace(OpenEventA(SYNCHRONIZE, FALSE, argv[4]));
         shownEvent.emplace(OpenEventA(EVENT_MODIFY_STATE, FALSE, (std::string(argv[4]) + "-shown").c_str()));

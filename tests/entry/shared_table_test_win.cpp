@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "common/owned_handle_win.h"
+#include "common/kernel_handles_win.h"
 #include "duty/duty_messages.h"
 #include "localisation/datapacket.h"
 #include "localisation/table_file.h"
@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qx::datapacket::Row;
-using qx::test::OwnedHandle;
+using qx::unique_kernel_handle;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHosts = 3;
@@ -72,10 +72,10 @@ fs::path ownFolder() {
 }
 
 // Starts a program with its output going to a file.
-OwnedHandle start(const std::string& commandLine, const fs::path& folder, const fs::path& output) {
+unique_kernel_handle start(const std::string& commandLine, const fs::path& folder, const fs::path& output) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    OwnedHandle out(CreateFileA(output.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    const qx::unique_file out(CreateFileA(output.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) return {};
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -86,11 +86,11 @@ OwnedHandle start(const std::string& commandLine, const fs::path& folder, const 
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.string().c_str(), &si, &pi))
         return {};
     CloseHandle(pi.hThread);
-    return OwnedHandle(pi.hProcess);
+    return unique_kernel_handle(pi.hProcess);
 }
 
 // The exit code, or -1 when the process did not end in time (it is ended).
-int finish(const OwnedHandle& process, DWORD timeoutMs) {
+int finish(const unique_kernel_handle& process, DWORD timeoutMs) {
     if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
         TerminateProcess(process.get(), 99);
         WaitForSingleObject(process.get(), 5000);
@@ -164,11 +164,11 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
     const fs::path translations[] = {writeTranslations('a'), writeTranslations('b')};
 
     const std::string stopName = "Local\\qx-shared-table-stop-" + std::to_string(GetCurrentProcessId());
-    const OwnedHandle stop(CreateEventA(nullptr, TRUE, FALSE, stopName.c_str()));
+    const unique_kernel_handle stop(CreateEventA(nullptr, TRUE, FALSE, stopName.c_str()));
     ASSERT_TRUE(stop);
 
     const auto begun = Clock::now();
-    std::vector<OwnedHandle> hosts;
+    std::vector<unique_kernel_handle> hosts;
     for (int i = 0; i < kHosts; ++i) {
         hosts.push_back(start(quoted(folder_ / "shared_table_host.exe") + " " + std::to_string(kMostRounds) + " " +
                                   stopName + " qxtest",
@@ -186,7 +186,7 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
     char lastSet = 0;
     for (int round = 0; complete && round < kImportRounds; ++round) {
         lastSet = round % 2 ? 'b' : 'a';
-        std::vector<OwnedHandle> tools;
+        std::vector<unique_kernel_handle> tools;
         for (int j = 0; j < kImportsAtOnce; ++j) {
             const int i = round * kImportsAtOnce + j;
             tools.push_back(start(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " +
@@ -278,18 +278,18 @@ TEST_F(SharedTable, AnImportWhileACallIsOpenSurvivesTheCallsSave) {
     std::ofstream(translations, std::ios::binary) << csv;
 
     const std::string holdName = "Local\\qx-shared-table-hold-" + std::to_string(GetCurrentProcessId());
-    const OwnedHandle stop(CreateEventA(nullptr, TRUE, FALSE, (holdName + "-stop").c_str()));
-    const OwnedHandle hold(CreateEventA(nullptr, TRUE, FALSE, holdName.c_str()));
-    const OwnedHandle shown(CreateEventA(nullptr, TRUE, FALSE, (holdName + "-shown").c_str()));
+    const unique_kernel_handle stop(CreateEventA(nullptr, TRUE, FALSE, (holdName + "-stop").c_str()));
+    const unique_kernel_handle hold(CreateEventA(nullptr, TRUE, FALSE, holdName.c_str()));
+    const unique_kernel_handle shown(CreateEventA(nullptr, TRUE, FALSE, (holdName + "-shown").c_str()));
     ASSERT_TRUE(stop && hold && shown);
-    const OwnedHandle host = start(quoted(folder_ / "shared_table_host.exe") + " 1 " + holdName + "-stop qxtest " +
+    const unique_kernel_handle host = start(quoted(folder_ / "shared_table_host.exe") + " 1 " + holdName + "-stop qxtest " +
                                        holdName,
                                    folder_, folder_ / "host.log");
     ASSERT_TRUE(host) << "cannot start the host: error " << GetLastError();
     const bool dialogShown = WaitForSingleObject(shown.get(), 60000) == WAIT_OBJECT_0;
     int importCode = -2;
     if (dialogShown) {
-        const OwnedHandle tool = start(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " +
+        const unique_kernel_handle tool = start(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " +
                                            quoted(translations),
                                        folder_, folder_ / "import.log");
         importCode = tool ? finish(tool, 60000) : -2;

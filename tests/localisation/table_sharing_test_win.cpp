@@ -3,7 +3,7 @@
 // rules are the same for two handles of one process).
 #include <windows.h>
 
-#include "common/owned_handle_win.h"
+#include "common/kernel_handles_win.h"
 #include "localisation/language_table.h"
 #include "localisation/table_file.h"
 #include "table_test_support.h"
@@ -18,13 +18,13 @@ namespace {
 using namespace qxtest;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using qx::test::OwnedHandle;
+using qx::unique_file;
 
 // Holds a handle from now and closes it after `hold` from a second thread,
 // as another process that finishes its work would.
 class HeldElsewhere {
 public:
-    HeldElsewhere(OwnedHandle handle, std::chrono::milliseconds hold)
+    HeldElsewhere(unique_file handle, std::chrono::milliseconds hold)
         : handle_(std::move(handle)), closer_([this, hold] {
               std::this_thread::sleep_for(hold);
               handle_.reset();
@@ -34,12 +34,12 @@ public:
     ~HeldElsewhere() { closer_.join(); }
 
 private:
-    OwnedHandle handle_;
+    unique_file handle_;
     std::thread closer_;
 };
 
-OwnedHandle openWithSharing(const fs::path& path, DWORD share) {
-    return OwnedHandle(CreateFileA(path.string().c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+unique_file openWithSharing(const fs::path& path, DWORD share) {
+    return unique_file(CreateFileA(path.string().c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -70,7 +70,7 @@ TEST_F(SharingRules, AFileOpenedWithoutSharingIsReadOnceFreeAndLeftAloneWhileNot
         qx::SetLanguageID(1);
         long long tookMs = 0;
         {
-            OwnedHandle handle = openWithSharing(tableFile(), 0);
+            unique_file handle = openWithSharing(tableFile(), 0);
             ASSERT_TRUE(handle);
             HeldElsewhere other(std::move(handle), c.holdFor);
             const auto start = Clock::now();
@@ -110,7 +110,7 @@ TEST_F(SharingRules, AReaderWithoutLeaveToDeleteDelaysTheReplaceForAboutASecond)
         long long tookMs = 0;
         bool failed = false;
         {
-            OwnedHandle handle(CreateFileA(tableFile().string().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+            unique_file handle(CreateFileA(tableFile().string().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             ASSERT_TRUE(handle);
             HeldElsewhere reader(std::move(handle), c.holdFor);

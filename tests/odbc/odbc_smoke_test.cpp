@@ -14,20 +14,19 @@
 namespace {
 
 using qx::odbc::check;
-using qx::odbc::UniqueHandle;
 
 TEST(OdbcSmoke, ConnectBindExecuteFetchAndReadTheServersClock) {
     SQLHANDLE raw = SQL_NULL_HANDLE;
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &raw), SQL_SUCCESS);
     ASSERT_NE(raw, nullptr);
-    UniqueHandle env(SQL_HANDLE_ENV, raw);
+    const qx::odbc::unique_env env(raw);
     check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
           SQL_HANDLE_ENV, env.get(), "SQLSetEnvAttr");
 
     raw = SQL_NULL_HANDLE;
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env.get(), &raw), SQL_SUCCESS);
     ASSERT_NE(raw, nullptr);
-    UniqueHandle dbc(SQL_HANDLE_DBC, raw);
+    const qx::odbc::unique_dbc dbc(raw);
     std::string login = "DSN=qxtest;UID=dba;PWD=KRe7tmqB";
     SQLRETURN rc = SQLDriverConnect(dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(login.data()),
                                     static_cast<SQLSMALLINT>(login.size()), nullptr, 0, nullptr,
@@ -39,7 +38,7 @@ TEST(OdbcSmoke, ConnectBindExecuteFetchAndReadTheServersClock) {
     {
         raw = SQL_NULL_HANDLE;
         ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc.get(), &raw), SQL_SUCCESS);
-        UniqueHandle stmt(SQL_HANDLE_STMT, raw);
+        const qx::odbc::unique_stmt stmt(raw);
         char parameter[] = "0001";
         SQLLEN length = 4;
         check(SQLBindParameter(stmt.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 4, 0, parameter,

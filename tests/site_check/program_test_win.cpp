@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "card/card_fixture.h"
+#include "common/kernel_handles_win.h"
 #include "common/text_codec.h"
 
 namespace {
@@ -30,26 +31,7 @@ namespace fs = std::filesystem;
 const std::string kZhangGbk = "\xd5\xc5\xc8\xfd";  // 张三
 const int kBits = static_cast<int>(sizeof(void*) * 8);
 
-struct Handle {
-    HANDLE h = nullptr;
-    Handle() = default;
-    explicit Handle(HANDLE handle) : h(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
-
-struct Key {
-    HKEY h = nullptr;
-    Key() = default;
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    ~Key() {
-        if (h) RegCloseKey(h);
-    }
-};
+using qx::unique_kernel_handle;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -79,29 +61,28 @@ CheckRun runCheck(const std::string& args) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
-    Handle reader(readEnd), writer(writeEnd);
-    SetHandleInformation(reader.h, HANDLE_FLAG_INHERIT, 0);
+    unique_kernel_handle reader(readEnd), writer(writeEnd);
+    SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writer.h;
-    startup.hStdError = writer.h;
+    startup.hStdOutput = writer.get();
+    startup.hStdError = writer.get();
     PROCESS_INFORMATION info{};
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                         &info))
         throw std::runtime_error("cannot start " + program + ": error " + std::to_string(GetLastError()));
-    Handle process(info.hProcess), thread(info.hThread);
-    CloseHandle(writer.h);
-    writer.h = nullptr;
+    unique_kernel_handle process(info.hProcess), thread(info.hThread);
+    writer.reset();
 
     CheckRun r;
     char buffer[4096];
     DWORD n = 0;
-    while (ReadFile(reader.h, buffer, sizeof buffer, &n, nullptr) && n > 0) r.out.append(buffer, n);
-    WaitForSingleObject(process.h, INFINITE);
-    GetExitCodeProcess(process.h, &r.exitCode);
+    while (ReadFile(reader.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) r.out.append(buffer, n);
+    WaitForSingleObject(process.get(), INFINITE);
+    GetExitCodeProcess(process.get(), &r.exitCode);
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -168,13 +149,14 @@ const char* const kDataSourcesKey = "Software\\ODBC\\ODBC.INI\\ODBC Data Sources
 // Adds (or, with an empty driver, removes) a data source name in one
 // registry view, where the Wine of the i686 build looks data sources up.
 void registerSource(const std::string& name, REGSAM view, bool add) {
-    Key key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDataSourcesKey, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key.h,
+    HKEY opened = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDataSourcesKey, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &opened,
                         nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot open the registry's data sources");
+    const qx::unique_registry_key key(opened);
     static const char driver[] = "PostgreSQL ANSI";
-    if (add) RegSetValueExA(key.h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof driver);
-    else RegDeleteValueA(key.h, name.c_str());
+    if (add) RegSetValueExA(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof driver);
+    else RegDeleteValueA(key.get(), name.c_str());
 }
 
 class SiteCheckUnderWine : public ::testing::Test {
