@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 
-#include "card_fixture.h"
+#include "support/card_fixture.h"
 #include "duty/duty_messages.h"
 #include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #ifndef _WIN32
-#include "private_cluster.h"
+#include "support/private_cluster.h"
 #endif
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "card_fixture.h"
+#include "support/card_fixture.h"
 #include "duty/duty_messages.h"
 
 namespace {

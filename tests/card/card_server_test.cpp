@@ -11,11 +11,11 @@
 #include <memory>
 #include <sstream>
 
-#include "card_fixture.h"
+#include "support/card_fixture.h"
 #include "duty/duty_messages.h"
-#include "duty_db/held_lock.h"
-#include "duty_db/time_limits.h"
-#include "private_cluster.h"
+#include "support/held_lock.h"
+#include "support/time_limits.h"
+#include "support/private_cluster.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 
 #include "common/error.h"
 #include "dialogs/pictures_win.h"
-#include "forms/dialog_stand_ins.h"
+#include "support/dialog_stand_ins.h"
 #include "localisation/caption_registry.h"
 #include "localisation/table_file.h"
-#include "localisation/table_test_support.h"
-#include "toolkit/gui_helpers_win.h"
+#include "support/table_test_support.h"
+#include "support/gui_helpers_win.h"
 
 namespace qx {
 namespace {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "card/private_cluster.h"
+#include "support/private_cluster.h"
 #include "duty/odbc.h"
 #include "duty/odbc_query.h"
 #include "duty/query.h"

@@ -1,7 +1,7 @@
 // The keys and defaults of the library's two dialogs, looked up in walk order.
 #include <gtest/gtest.h>
 
-#include "forms/dialog_stand_ins.h"
+#include "support/dialog_stand_ins.h"
 #include "localisation/caption_registry.h"
 
 namespace {

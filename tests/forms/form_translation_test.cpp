@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "common/error.h"
-#include "forms/fakes.h"
+#include "support/fakes.h"
 #include "localisation/caption_registry.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "localisation/caption_registry.h"
 #include "localisation/table_file.h"
-#include "localisation/table_test_support.h"
+#include "support/table_test_support.h"
 
 namespace qxtest {
 

@@ -5,7 +5,7 @@
 #include "localisation/file_system.h"
 #include "localisation/table_file.h"
 #include "packet_builder.h"
-#include "table_test_support.h"
+#include "support/table_test_support.h"
 
 #include <algorithm>
 #include <array>

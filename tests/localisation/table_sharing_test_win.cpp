@@ -6,7 +6,7 @@
 #include "common/owned_handle_win.h"
 #include "localisation/language_table.h"
 #include "localisation/table_file.h"
-#include "table_test_support.h"
+#include "support/table_test_support.h"
 
 #include <chrono>
 #include <thread>

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "card/card_fixture.h"
-#include "card/private_cluster.h"
+#include "support/card_fixture.h"
+#include "support/private_cluster.h"
 #include "localisation/table_file.h"
 
 namespace {

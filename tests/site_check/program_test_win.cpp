@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "card/card_fixture.h"
+#include "support/card_fixture.h"
 #include "common/text_codec.h"
 
 namespace {

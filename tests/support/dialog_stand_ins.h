@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/fakes.h"
+#include "support/fakes.h"
 
 namespace qxtest {
 

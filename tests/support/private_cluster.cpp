@@ -1,4 +1,4 @@
-#include "private_cluster.h"
+#include "support/private_cluster.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "card_fixture.h"
+#include "support/card_fixture.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
-#include "test_server_win.h"
+#include "support/test_server_win.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "toolkit/gui_helpers_win.h"
+#include "support/gui_helpers_win.h"
 
 namespace qx::test {
 
