@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 
 void checkKeys(const ClassInfo& formClass, const std::vector<DialogRow>& rows, const std::string& formKey) {
     qx::FreeCaptionRegistry();

@@ -11,7 +11,7 @@
 namespace {
 
 namespace cls = qx::classes;
-using namespace qxtest;
+using namespace qx::test;
 
 constexpr ClassInfo TfSample{"TfSample", &cls::TMLForm};
 constexpr ClassInfo TfOther{"TfOther", &cls::TMLForm};

@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 
 inline constexpr qx::ClassInfo TfSampleDlgClass{"TfSampleDlg", &qx::classes::TMLForm};
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 
 using ThroughTheTable = RegisteredTableTest;
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 using qx::datapacket::Row;
 
 // The ten built-in messages, as the host call seeds them.

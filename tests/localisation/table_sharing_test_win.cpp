@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using qx::test::OwnedHandle;

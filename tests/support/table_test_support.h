@@ -14,31 +14,22 @@
 #include <string>
 #include <vector>
 
-namespace qxtest {
+namespace qx::test {
 
 namespace fs = std::filesystem;
 
-inline std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// The whole content of a file, and a file written with exactly these bytes.
+std::string readBytes(const fs::path& p);
+void writeBytes(const fs::path& p, const std::string& bytes);
 
-inline void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when this object goes.
 class TempFolder {
 public:
-    TempFolder() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("qxtable-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     const fs::path& path() const { return path_; }
 
 private:
@@ -50,38 +41,15 @@ private:
 // <folder>/qxempduty_str.cds. Resets the library-wide state around each test.
 class TableFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fs::create_directories(folder.path() / "lib");
-        qx::SetModulePathsForTesting((folder.path() / "lib" / "qxempduty.dll").string(),
-                                     (folder.path() / "host.exe").string());
-        qx::SetLanguageID(0);
-    }
-    void TearDown() override {
-        qx::files::SetFaultInjectorForTesting({});
-        try {
-            qx::ReleaseLanguageTable();
-        } catch (...) {
-            // A test left a save failing: let the pending rows go to a scratch
-            // folder rather than into the next test's table.
-            fs::create_directories(folder.path() / "scratch");
-            qx::SetModulePathsForTesting("qxempduty.dll", (folder.path() / "scratch" / "host.exe").string());
-            qx::ReleaseLanguageTable();
-        }
-        qx::SetModulePathsForTesting("", "");
-        qx::SetLanguageID(0);
-    }
+    void SetUp() override;
+    void TearDown() override;
     fs::path tableFile() const { return folder.path() / "qxempduty_str.cds"; }
 
     // The names of the files in the folder other than the table file, such
     // as set-aside or temporary files.
-    std::vector<std::string> otherFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder.path()))
-            if (entry.is_regular_file() && entry.path() != tableFile()) names.push_back(entry.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> otherFiles() const;
 
     TempFolder folder;
 };
 
-}  // namespace qxtest
+}  // namespace qx::test

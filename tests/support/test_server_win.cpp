@@ -23,4 +23,10 @@ bool testServer(const std::string& command) {
     return in >> status && status == 0;
 }
 
+PausedTestServer::PausedTestServer() : paused_(testServer("pause")) {}
+
+PausedTestServer::~PausedTestServer() {
+    if (paused_) testServer("unpause");
+}
+
 }  // namespace qx::test

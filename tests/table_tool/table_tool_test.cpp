@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 using qx::datapacket::Row;
 
 // GBK bytes and the UTF-8 of the same texts.
