@@ -14,7 +14,7 @@
 #include "common/error.h"
 #include "toolkit/form_win.h"
 #include "toolkit/graphics_win.h"
-#include "toolkit/gui_helpers_win.h"
+#include "support/gui_helpers_win.h"
 
 namespace qx {
 namespace {

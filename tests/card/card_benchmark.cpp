@@ -9,18 +9,18 @@
 #include <memory>
 #include <optional>
 
-#include "card_fixture.h"
+#include "support/card_fixture.h"
 #include "duty/duty_messages.h"
 #include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #ifndef _WIN32
-#include "private_cluster.h"
+#include "support/private_cluster.h"
 #endif
 
 namespace {
 
-using cardtest::RecordingView;
-using cardtest::TestDatabase;
+using qx::test::RecordingView;
+using qx::test::TestDatabase;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCards = 1200;  // per side
@@ -152,9 +152,9 @@ TEST(CardBenchmark, ProcessCardAgainstPlainOdbc) {
     // statements out of the figures. Under Wine they run one at a time on
     // the shared one.
     const char* dir = std::getenv("QX_TEST_DIR");
-    cardtest::PrivateCluster cluster(std::string(dir ? dir : ".") + "/card_bench_db");
+    qx::test::PrivateCluster cluster(std::string(dir ? dir : ".") + "/card_bench_db");
 #endif
-    cardtest::Hotel hotel("card_bench");
+    qx::test::Hotel hotel("card_bench");
     hotel.reset();
     hotel.setClock("2026-03-04 08:15:00");
     // Users 0000.. for ProcessCard and 1000.. for the plain calls, each with
@@ -165,9 +165,9 @@ TEST(CardBenchmark, ProcessCardAgainstPlainOdbc) {
                        code(20000 + u, 5)});
     }
 
-    TestDatabase database(cardtest::connectionString("card_bench"));
+    TestDatabase database(qx::test::connectionString("card_bench"));
     qx::odbc::Connection plainConnection;
-    plainConnection.connect(cardtest::connectionString("card_bench"));
+    plainConnection.connect(qx::test::connectionString("card_bench"));
     PlainCard plain(plainConnection);
 
     // Each user clocks in and out in turn: the first clock-in inserts, the

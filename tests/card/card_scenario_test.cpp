@@ -4,15 +4,15 @@
 
 #include <memory>
 
-#include "card_fixture.h"
+#include "support/card_fixture.h"
 #include "duty/duty_messages.h"
 
 namespace {
 
-using cardtest::DutyRow;
-using cardtest::RecordingView;
-using cardtest::TestDatabase;
-using cardtest::User;
+using qx::test::DutyRow;
+using qx::test::RecordingView;
+using qx::test::TestDatabase;
+using qx::test::User;
 using qx::kColorRed;
 using qx::kColorTeal;
 
@@ -54,7 +54,7 @@ std::string storedMemo(const std::string& name, const char* date, const char* ti
 class CardTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        hotel_ = std::make_unique<cardtest::Hotel>("card_scenarios");
+        hotel_ = std::make_unique<qx::test::Hotel>("card_scenarios");
     }
     static void TearDownTestSuite() { hotel_.reset(); }
 
@@ -64,12 +64,12 @@ protected:
         hotel().setClock("2026-03-04 08:15:00");
     }
 
-    static cardtest::Hotel& hotel() { return *hotel_; }
-    static std::string connection() { return cardtest::connectionString(hotel_->database()); }
+    static qx::test::Hotel& hotel() { return *hotel_; }
+    static std::string connection() { return qx::test::connectionString(hotel_->database()); }
 
-    static std::unique_ptr<cardtest::Hotel> hotel_;
+    static std::unique_ptr<qx::test::Hotel> hotel_;
 };
-std::unique_ptr<cardtest::Hotel> CardTest::hotel_;
+std::unique_ptr<qx::test::Hotel> CardTest::hotel_;
 
 struct Scenario {
     const char* name;

@@ -11,17 +11,17 @@
 #include <memory>
 #include <sstream>
 
-#include "card_fixture.h"
+#include "support/card_fixture.h"
 #include "duty/duty_messages.h"
-#include "duty_db/held_lock.h"
-#include "duty_db/time_limits.h"
-#include "private_cluster.h"
+#include "support/held_lock.h"
+#include "support/time_limits.h"
+#include "support/private_cluster.h"
 
 namespace {
 
-using cardtest::DutyRow;
-using cardtest::RecordingView;
-using cardtest::TestDatabase;
+using qx::test::DutyRow;
+using qx::test::RecordingView;
+using qx::test::TestDatabase;
 
 std::string msg(int number) { return qx::DutyMessages[number]; }
 
@@ -34,9 +34,9 @@ class ServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const char* dir = std::getenv("QX_TEST_DIR");
-        cluster_ = std::make_unique<cardtest::PrivateCluster>(std::string(dir ? dir : ".") +
+        cluster_ = std::make_unique<qx::test::PrivateCluster>(std::string(dir ? dir : ".") +
                                                               "/card_server_db");
-        hotel_ = std::make_unique<cardtest::Hotel>("card_server");
+        hotel_ = std::make_unique<qx::test::Hotel>("card_server");
     }
     static void TearDownTestSuite() {
         hotel_.reset();
@@ -48,13 +48,13 @@ protected:
         hotel_->addUser({"0002", "Li", "P-0002", ";67890?"});
         hotel_->setClock("2026-03-04 08:15:00");
     }
-    static std::string connection() { return cardtest::connectionString("card_server"); }
+    static std::string connection() { return qx::test::connectionString("card_server"); }
 
-    static std::unique_ptr<cardtest::PrivateCluster> cluster_;
-    static std::unique_ptr<cardtest::Hotel> hotel_;
+    static std::unique_ptr<qx::test::PrivateCluster> cluster_;
+    static std::unique_ptr<qx::test::Hotel> hotel_;
 };
-std::unique_ptr<cardtest::PrivateCluster> ServerTest::cluster_;
-std::unique_ptr<cardtest::Hotel> ServerTest::hotel_;
+std::unique_ptr<qx::test::PrivateCluster> ServerTest::cluster_;
+std::unique_ptr<qx::test::Hotel> ServerTest::hotel_;
 
 // One statement as the server logged it: its text and its parameters.
 struct Logged {
@@ -250,7 +250,7 @@ TEST_F(ServerTest, ALockedDutyRecordFailsTheCardWithinTheStatementLimit) {
         hotel_->addDuty(c.before);
         hotel_->setClock("2026-03-04 13:00:00");
         TestDatabase database(connection());
-        qx::test::HeldLock lock(cardtest::connectionString("card_server"),
+        qx::test::HeldLock lock(qx::test::connectionString("card_server"),
                                 "select * from OnDuty where UserID='0001' for update");
 
         RecordingView locked(c.onDuty);
@@ -287,12 +287,12 @@ TEST_F(ServerTest, ALoginTheServerDoesNotAnswerFailsWithinTheLoginLimit) {
     hotel_->exec("select pg_terminate_backend(" + database.backendPid() + ")");
     RecordingView view(true);
     {
-        cardtest::PausedServer paused(cluster_->dir());
+        qx::test::PausedServer paused(cluster_->dir());
 
         auto start = Clock::now();
         try {
             qx::odbc::Connection connection;
-            connection.connect(cardtest::connectionString("card_server"));
+            connection.connect(qx::test::connectionString("card_server"));
             ADD_FAILURE() << "connected to a stopped server";
         } catch (const qx::DbError& error) {
             EXPECT_EQ(error.sqlState(), "08001");

@@ -18,11 +18,11 @@
 
 #include "common/error.h"
 #include "dialogs/pictures_win.h"
-#include "forms/dialog_stand_ins.h"
+#include "support/dialog_stand_ins.h"
 #include "localisation/caption_registry.h"
 #include "localisation/table_file.h"
-#include "localisation/table_test_support.h"
-#include "toolkit/gui_helpers_win.h"
+#include "support/table_test_support.h"
+#include "support/gui_helpers_win.h"
 
 namespace qx {
 namespace {
@@ -531,7 +531,7 @@ TEST(MessageDialog, TextBeyondTheLabelIsCutAtItsEdges) {
 
 // --- texts through the translation table ---------------------------------------
 
-class MessageDialogTable : public qxtest::TableFolderTest {
+class MessageDialogTable : public qx::test::TableFolderTest {
 protected:
     void SetUp() override {
         TableFolderTest::SetUp();
@@ -571,7 +571,7 @@ TEST_F(MessageDialogTable, OpenTableCollectsTheDialogsFourTexts) {
 
     // The keys of the stand-in with the same names, classes and order.
     std::map<std::string, std::string> expected{{"tfmymessagedlg.caption", "Dialog"}};
-    for (const qxtest::DialogRow& r : qxtest::messageDialogRows())
+    for (const qx::test::DialogRow& r : qx::test::messageDialogRows())
         if (r.key && !isBlank(r.defaultText)) expected[r.key] = r.defaultText;
     ASSERT_EQ(expected.size(), 4u);
     std::map<std::string, std::string> collected;

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "card/private_cluster.h"
+#include "support/private_cluster.h"
 #include "duty/odbc.h"
 #include "duty/odbc_query.h"
 #include "duty/query.h"
@@ -24,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<cardtest::PrivateCluster> cluster;
+std::unique_ptr<qx::test::PrivateCluster> cluster;
 
 // The site guide's advice for psqlODBC data sources: keepalive probes after
 // 15 s of silence, every 5 s, three unanswered ones end the connection, and
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     try {
         shell("ip link set lo up");
         const char* dir = std::getenv("QX_TEST_DIR");
-        cluster = std::make_unique<cardtest::PrivateCluster>(std::string(dir ? dir : ".") + "/dead_network_db");
+        cluster = std::make_unique<qx::test::PrivateCluster>(std::string(dir ? dir : ".") + "/dead_network_db");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

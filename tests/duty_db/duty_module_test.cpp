@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "duty/odbc_api.h"
-#include "scratch_db.h"
-#include "unknown_source.h"
+#include "support/scratch_db.h"
+#include "support/unknown_source.h"
 
 namespace {
 

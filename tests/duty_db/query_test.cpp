@@ -10,7 +10,7 @@
 
 #include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
-#include "scratch_db.h"
+#include "support/scratch_db.h"
 
 namespace {
 

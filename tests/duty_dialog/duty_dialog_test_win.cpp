@@ -15,7 +15,7 @@
 #include "duty/emp_duty_dlg_win.h"
 #include "localisation/caption_registry.h"
 #include "toolkit/error_box_win.h"
-#include "toolkit/gui_helpers_win.h"
+#include "support/gui_helpers_win.h"
 
 namespace {
 

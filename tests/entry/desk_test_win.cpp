@@ -28,13 +28,13 @@
 #include "duty/duty_messages.h"
 #include "duty/duty_module.h"
 #include "duty/emp_duty_dlg_win.h"
-#include "duty_db/held_lock.h"
-#include "duty_db/scratch_db.h"
-#include "test_server_win.h"
+#include "support/held_lock.h"
+#include "support/scratch_db.h"
+#include "support/test_server_win.h"
 #include "localisation/datapacket.h"
 #include "localisation/language_table.h"
 #include "localisation/table_file.h"
-#include "toolkit/gui_helpers_win.h"
+#include "support/gui_helpers_win.h"
 #include "toolkit/handles_win.h"
 
 extern "C" {

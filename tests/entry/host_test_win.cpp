@@ -25,12 +25,12 @@
 #include "duty/duty_messages.h"
 #include "duty/odbc.h"
 #include "duty/odbc_query.h"
-#include "duty_db/held_lock.h"
-#include "duty_db/unknown_source.h"
+#include "support/held_lock.h"
+#include "support/unknown_source.h"
 #include "localisation/datapacket.h"
 #include "localisation/table_file.h"
-#include "test_server_win.h"
-#include "toolkit/gui_helpers_win.h"
+#include "support/test_server_win.h"
+#include "support/gui_helpers_win.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <windows.h>
 
 #include "common/kernel_handles_win.h"
-#include "toolkit/gui_helpers_win.h"
+#include "support/gui_helpers_win.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // The keys and defaults of the library's two dialogs, looked up in walk order.
 #include <gtest/gtest.h>
 
-#include "forms/dialog_stand_ins.h"
+#include "support/dialog_stand_ins.h"
 #include "localisation/caption_registry.h"
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 
 void checkKeys(const ClassInfo& formClass, const std::vector<DialogRow>& rows, const std::string& formKey) {
     qx::FreeCaptionRegistry();

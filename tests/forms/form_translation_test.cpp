@@ -5,13 +5,13 @@
 #include <stdexcept>
 
 #include "common/error.h"
-#include "forms/fakes.h"
+#include "support/fakes.h"
 #include "localisation/caption_registry.h"
 
 namespace {
 
 namespace cls = qx::classes;
-using namespace qxtest;
+using namespace qx::test;
 
 constexpr ClassInfo TfSample{"TfSample", &cls::TMLForm};
 constexpr ClassInfo TfOther{"TfOther", &cls::TMLForm};

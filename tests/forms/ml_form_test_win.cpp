@@ -16,11 +16,11 @@
 #include "localisation/table_file.h"
 #include "toolkit/controls_win.h"
 #include "toolkit/error_box_win.h"
-#include "toolkit/gui_helpers_win.h"
+#include "support/gui_helpers_win.h"
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 
 inline constexpr qx::ClassInfo TfSampleDlgClass{"TfSampleDlg", &qx::classes::TMLForm};
 

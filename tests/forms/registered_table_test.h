@@ -7,9 +7,9 @@
 
 #include "localisation/caption_registry.h"
 #include "localisation/table_file.h"
-#include "localisation/table_test_support.h"
+#include "support/table_test_support.h"
 
-namespace qxtest {
+namespace qx::test {
 
 class RegisteredTableTest : public TableFolderTest {
 protected:
@@ -31,4 +31,4 @@ protected:
     }
 };
 
-}  // namespace qxtest
+}  // namespace qx::test

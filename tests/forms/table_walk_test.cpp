@@ -5,14 +5,14 @@
 
 #include <map>
 
-#include "forms/dialog_stand_ins.h"
+#include "support/dialog_stand_ins.h"
 #include "forms/registered_table_test.h"
 #include "localisation/caption_registry.h"
 #include "localisation/table_file.h"
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 
 using ThroughTheTable = RegisteredTableTest;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 using qx::datapacket::readBinary;
 using qx::datapacket::readXml;
 using qx::datapacket::Row;

@@ -5,7 +5,7 @@
 #include "localisation/file_system.h"
 #include "localisation/table_file.h"
 #include "packet_builder.h"
-#include "table_test_support.h"
+#include "support/table_test_support.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 using qx::datapacket::Row;
 
 // The ten built-in messages, as the host call seeds them.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace qxtest {
+namespace qx::test {
 
 inline std::string le(std::uint64_t v, int width) {
     std::string out;
@@ -124,4 +124,4 @@ inline PacketBuilder tableColumns() {
     return b;
 }
 
-}  // namespace qxtest
+}  // namespace qx::test

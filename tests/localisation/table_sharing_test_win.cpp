@@ -6,7 +6,7 @@
 #include "common/kernel_handles_win.h"
 #include "localisation/language_table.h"
 #include "localisation/table_file.h"
-#include "table_test_support.h"
+#include "support/table_test_support.h"
 
 #include <chrono>
 #include <thread>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using qx::unique_file;

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "card/card_fixture.h"
-#include "card/private_cluster.h"
+#include "support/card_fixture.h"
+#include "support/private_cluster.h"
 #include "localisation/table_file.h"
 
 namespace {
@@ -60,7 +60,7 @@ std::vector<std::string> loggedSince(const std::string& log, std::size_t offset)
     return statements;
 }
 
-using sitecheck::test::onlyReads;
+using qx::test::onlyReads;
 
 class SiteCheckProgram : public ::testing::Test {
 protected:
@@ -69,7 +69,7 @@ protected:
         ASSERT_NE(source, nullptr);
         dir_ = new fs::path(fs::temp_directory_path() / ("qxcheck-cluster-" + std::to_string(::getpid())));
         fs::create_directories(*dir_);
-        cluster_ = new cardtest::PrivateCluster(dir_->string());
+        cluster_ = new qx::test::PrivateCluster(dir_->string());
         port_ = new std::string(readFile(*dir_ / "port"));
         while (!port_->empty() && std::isspace(static_cast<unsigned char>(port_->back()))) port_->pop_back();
         makeDatabases();
@@ -84,7 +84,7 @@ protected:
     }
 
     static void exec(const std::string& database, std::initializer_list<std::string> statements) {
-        cardtest::Hotel hotel(database);
+        qx::test::Hotel hotel(database);
         hotel.addUser({"0001", "Alice", "P-1", "1001"});
         hotel.addUser({"0002", "Bob", "P-2", ";1002?"});
         for (const std::string& sql : statements) hotel.exec(sql);
@@ -106,7 +106,7 @@ protected:
         exec("qxc_short_date", {"alter table OnDuty alter column HotelDate type varchar(8)"});
         exec("qxc_offtime_not_null", {"alter table OnDuty alter column OffTime set not null"});
         {
-            cardtest::Hotel hotel("qxc_cards");
+            qx::test::Hotel hotel("qxc_cards");
             hotel.addUser({"0001", "Alice", "P-1", "1001"});
             hotel.addUser({"0002", "Bob", "P-2", "1001"});
             hotel.addUser({"0003", kZhangGbk, "P-3", "777"});
@@ -122,7 +122,7 @@ protected:
         const std::string rules = readFile(hba);
         std::ofstream(hba, std::ios::trunc) << "host qxc_login all 127.0.0.1/32 scram-sha-256\n" << rules;
         qx::odbc::Connection admin;
-        admin.connect(cardtest::connectionString());
+        admin.connect(qx::test::connectionString());
         qx::OdbcQuery reload(admin);
         reload.setSql("select pg_reload_conf()");
         reload.open();
@@ -173,13 +173,13 @@ protected:
     }
 
     static fs::path* dir_;
-    static cardtest::PrivateCluster* cluster_;
+    static qx::test::PrivateCluster* cluster_;
     static std::string* port_;
     static std::vector<std::string> sources_;
 };
 
 fs::path* SiteCheckProgram::dir_ = nullptr;
-cardtest::PrivateCluster* SiteCheckProgram::cluster_ = nullptr;
+qx::test::PrivateCluster* SiteCheckProgram::cluster_ = nullptr;
 std::string* SiteCheckProgram::port_ = nullptr;
 std::vector<std::string> SiteCheckProgram::sources_;
 

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "card/card_fixture.h"
 #include "common/kernel_handles_win.h"
+#include "support/card_fixture.h"
 #include "common/text_codec.h"
 
 namespace {
@@ -125,7 +125,7 @@ std::vector<std::string> statementsOfChecks(std::size_t offset) {
     return statements;
 }
 
-using sitecheck::test::onlyReads;
+using qx::test::onlyReads;
 
 // Halts or resumes the test server through the cluster script's request
 // files (a program under Wine cannot run the script itself).
@@ -171,7 +171,7 @@ protected:
         const std::string port = readFile(clusterFolder() / "port");
 
         auto make = [](const std::string& db, std::initializer_list<std::string> statements) {
-            cardtest::Hotel hotel(db);
+            qx::test::Hotel hotel(db);
             hotel.addUser({"0001", "Alice", "P-1", "1001"});
             hotel.addUser({"0002", "Bob", "P-2", ";1002?"});
             for (const std::string& sql : statements) hotel.exec(sql);

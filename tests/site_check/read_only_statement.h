@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-namespace sitecheck::test {
+namespace qx::test {
 
 inline bool onlyReads(const std::string& statement) {
     static const std::regex read(R"(^\s*(select|set|show)\b)", std::regex::icase);
@@ -14,4 +14,4 @@ inline bool onlyReads(const std::string& statement) {
     return std::regex_search(statement, read) && !std::regex_search(statement, write);
 }
 
-}  // namespace sitecheck::test
+}  // namespace qx::test

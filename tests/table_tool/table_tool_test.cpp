@@ -3,7 +3,7 @@
 #include "localisation/datapacket.h"
 #include "localisation/language_table.h"
 #include "localisation/table_file.h"
-#include "localisation/table_test_support.h"
+#include "support/table_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace qxtest;
+using namespace qx::test;
 using qx::datapacket::Row;
 
 // GBK bytes and the UTF-8 of the same texts.

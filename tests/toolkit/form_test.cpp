@@ -16,7 +16,7 @@
 #include "toolkit/controls_win.h"
 #include "toolkit/error_box_win.h"
 #include "toolkit/graphics_win.h"
-#include "toolkit/gui_helpers_win.h"
+#include "support/gui_helpers_win.h"
 
 namespace qx {
 namespace {

@@ -2,7 +2,7 @@
 // real windows: typed text arrives whole, in order and at the pace asked
 // for; a click lands on the centre pixel; a screenshot file is upright and
 // in the right colours.
-#include "toolkit/gui_helpers_win.h"
+#include "support/gui_helpers_win.h"
 
 #include <gtest/gtest.h>
 

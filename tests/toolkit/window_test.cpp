@@ -7,7 +7,7 @@
 
 #include "common/error.h"
 #include "toolkit/error_box_win.h"
-#include "toolkit/gui_helpers_win.h"
+#include "support/gui_helpers_win.h"
 #include "toolkit/handles_win.h"
 
 namespace qx {

@@ -16,10 +16,8 @@ bool testServer(const std::string& command);
 // request server when that ends first.
 class PausedTestServer {
 public:
-    PausedTestServer() : paused_(testServer("pause")) {}
-    ~PausedTestServer() {
-        if (paused_) testServer("unpause");
-    }
+    PausedTestServer();
+    ~PausedTestServer();
     PausedTestServer(const PausedTestServer&) = delete;
     PausedTestServer& operator=(const PausedTestServer&) = delete;
     bool paused() const { return paused_; }

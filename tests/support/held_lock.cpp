@@ -1,4 +1,4 @@
-#include "duty_db/held_lock.h"
+#include "support/held_lock.h"
 
 #include "duty/odbc_api.h"
 #include "duty/odbc_query.h"

@@ -1,30 +1,8 @@
-// Stand-ins for the library's two dialogs: the same component names,
-// classes, designed texts and creation order, with the key and default each
-// registered text is looked up with.
-#pragma once
+#include "support/dialog_stand_ins.h"
 
-#include <string>
-#include <vector>
+namespace qx::test {
 
-#include "forms/fakes.h"
-
-namespace qxtest {
-
-inline constexpr ClassInfo TfEmpDutyDlg{"TfEmpDutyDlg", &qx::classes::TMLForm};
-inline constexpr ClassInfo TfMyMessageDlg{"TfMyMessageDlg", &qx::classes::TMLForm};
-inline constexpr ClassInfo TImage{"TImage", &qx::classes::TControl};
-inline constexpr ClassInfo TTimer{"TTimer", &qx::classes::TComponent};
-inline constexpr ClassInfo TImageList{"TImageList", &qx::classes::TComponent};
-
-struct DialogRow {
-    const char* name;
-    const ClassInfo* cls;
-    const char* designed;     // caption, text or lines as designed; nullptr: no text property
-    const char* key;          // nullptr: not registered
-    const char* defaultText;  // what the lookup gets
-};
-
-inline std::vector<DialogRow> dutyDialogRows() {
+std::vector<DialogRow> dutyDialogRows() {
     namespace cls = qx::classes;
     return {
         {"Panel1", &cls::TPanel, "", "tfempdutydlg.panel1.caption", ""},
@@ -55,7 +33,7 @@ inline std::vector<DialogRow> dutyDialogRows() {
     };
 }
 
-inline std::vector<DialogRow> messageDialogRows() {
+std::vector<DialogRow> messageDialogRows() {
     namespace cls = qx::classes;
     return {
         {"pMsg", &cls::TPanel, "", "tfmymessagedlg.pmsg.caption", ""},
@@ -69,8 +47,7 @@ inline std::vector<DialogRow> messageDialogRows() {
     };
 }
 
-// Adds the rows' components to the form in order and returns them.
-inline std::vector<FakeControl*> addDialogComponents(FakeForm& form, const std::vector<DialogRow>& rows) {
+std::vector<FakeControl*> addDialogComponents(FakeForm& form, const std::vector<DialogRow>& rows) {
     namespace cls = qx::classes;
     std::vector<FakeControl*> controls;
     for (const DialogRow& r : rows) {
@@ -86,4 +63,4 @@ inline std::vector<FakeControl*> addDialogComponents(FakeForm& form, const std::
     return controls;
 }
 
-}  // namespace qxtest
+}  // namespace qx::test

@@ -1,4 +1,4 @@
-#include "scratch_db.h"
+#include "support/scratch_db.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include "duty/odbc.h"
 #include "duty/odbc_query.h"
 
-namespace cardtest {
+namespace qx::test {
 
 // The login of the test cluster's data source, optionally on another database.
 std::string connectionString(const std::string& database = {});
@@ -98,4 +98,4 @@ private:
     qx::OdbcQuery query_;
 };
 
-}  // namespace cardtest
+}  // namespace qx::test

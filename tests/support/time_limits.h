@@ -8,10 +8,8 @@ namespace qx::test {
 
 class ScopedTimeLimits {
 public:
-    ScopedTimeLimits(int loginSeconds, int statementSeconds) : saved_(odbc::timeLimits()) {
-        odbc::timeLimits() = {loginSeconds, statementSeconds};
-    }
-    ~ScopedTimeLimits() { odbc::timeLimits() = saved_; }
+    ScopedTimeLimits(int loginSeconds, int statementSeconds);
+    ~ScopedTimeLimits();
     ScopedTimeLimits(const ScopedTimeLimits&) = delete;
     ScopedTimeLimits& operator=(const ScopedTimeLimits&) = delete;
 

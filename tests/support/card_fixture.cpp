@@ -1,4 +1,4 @@
-#include "card_fixture.h"
+#include "support/card_fixture.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 
 #include "duty/duty_schema.h"
 
-namespace cardtest {
+namespace qx::test {
 
 std::string connectionString(const std::string& database) {
     std::string text = "DSN=qxtest;UID=dba;PWD=KRe7tmqB";
@@ -178,4 +178,4 @@ std::vector<DutyRow> Hotel::duty() {
     return rows;
 }
 
-}  // namespace cardtest
+}  // namespace qx::test

@@ -1,10 +1,10 @@
-#include "test_server_win.h"
+#include "support/test_server_win.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "toolkit/gui_helpers_win.h"
+#include "support/gui_helpers_win.h"
 
 namespace qx::test {
 
@@ -21,6 +21,12 @@ bool testServer(const std::string& command) {
     std::ifstream in(done);
     int status = -1;
     return in >> status && status == 0;
+}
+
+PausedTestServer::PausedTestServer() : paused_(testServer("pause")) {}
+
+PausedTestServer::~PausedTestServer() {
+    if (paused_) testServer("unpause");
 }
 
 }  // namespace qx::test

@@ -1,4 +1,4 @@
-#include "private_cluster.h"
+#include "support/private_cluster.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace cardtest {
+namespace qx::test {
 
 namespace {
 
@@ -96,4 +96,4 @@ void PrivateCluster::run(const std::string& command, const std::string& argument
     if (std::system(line.c_str()) != 0) throw std::runtime_error("failed: " + line);
 }
 
-}  // namespace cardtest
+}  // namespace qx::test

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace cardtest {
+namespace qx::test {
 
 // Freezes a cluster's postmaster (SIGSTOP) for as long as it lives: the port
 // still takes connections, but no login is answered, while sessions already
@@ -48,4 +48,4 @@ private:
     int port_ = 0;
 };
 
-}  // namespace cardtest
+}  // namespace qx::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,7 +15,7 @@
 #include "localisation/form_translation.h"
 #include "toolkit/property_model.h"
 
-namespace qxtest {
+namespace qx::test {
 
 using qx::ClassInfo;
 using qx::Property;
@@ -24,19 +25,11 @@ using qx::TPersistent;
 // Named properties kept in memory: texts and sub-objects.
 class PropertyBag {
 public:
-    void setText(const std::string& name, std::string value) { texts_[qx::asciiLower(name)] = std::move(value); }
-    std::string text(const std::string& name) const { return texts_.at(qx::asciiLower(name)); }
-    void setObject(const std::string& name, TPersistent* value) { objects_[qx::asciiLower(name)] = value; }
-
-    Property find(std::string_view name) {
-        const std::string key = qx::asciiLower(name);
-        if (auto it = objects_.find(key); it != objects_.end()) return Property::object(it->second);
-        if (auto it = texts_.find(key); it != texts_.end()) {
-            std::string* value = &it->second;
-            return Property::text([value] { return *value; }, [value](const std::string& s) { *value = s; });
-        }
-        return {};
-    }
+    void setText(const std::string& name, std::string value);
+    std::string text(const std::string& name) const;
+    void setObject(const std::string& name, TPersistent* value);
+    // The property of that name (any case), or none.
+    Property find(std::string_view name);
 
 private:
     std::map<std::string, std::string> texts_;
@@ -71,10 +64,7 @@ class FakeControl : public TComponent {
 public:
     FakeControl(TComponent* owner, const ClassInfo& cls, std::string name) : TComponent(owner, std::move(name)), cls_(cls) {}
     const ClassInfo& classInfo() const override { return cls_; }
-    Property property(std::string_view name) override {
-        if (Property p = props.find(name); p.exists()) return p;
-        return TComponent::property(name);
-    }
+    Property property(std::string_view name) override;
     std::string text(const std::string& name) const { return props.text(name); }
     PropertyBag props;
 
@@ -89,13 +79,7 @@ public:
                  const ClassInfo& cls = qx::classes::TComboBox)
         : TComponent(owner, std::move(name)), cls_(cls), items_(this, std::move(items)), itemIndex_(itemIndex) {}
     const ClassInfo& classInfo() const override { return cls_; }
-    Property property(std::string_view name) override {
-        if (qx::sameName(name, "items")) return Property::object(&items_);
-        if (qx::sameName(name, "itemindex"))
-            return Property::text([this] { return std::to_string(itemIndex_); },
-                                  [this](const std::string& s) { itemIndex_ = std::stoi(s); });
-        return TComponent::property(name);
-    }
+    Property property(std::string_view name) override;
     int itemIndex() const { return itemIndex_; }
     const std::vector<std::string>& items() const { return items_.lines(); }
 
@@ -103,10 +87,7 @@ private:
     class Items : public qx::TStringList {
     public:
         Items(FakeComboBox* box, std::vector<std::string> lines) : TStringList(std::move(lines)), box_(box) {}
-        void SetText(std::string_view text) override {
-            TStringList::SetText(text);
-            box_->itemIndex_ = -1;
-        }
+        void SetText(std::string_view text) override;
 
     private:
         FakeComboBox* box_;
@@ -154,22 +135,14 @@ struct Call {
     bool operator==(const Call&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const Call& c) {
-    return os << "{\"" << c.key << "\", \"" << c.defaultText << "\"}";
-}
+std::ostream& operator<<(std::ostream& os, const Call& c);
 
 // Records every lookup; answers from `translations`, else with the default.
 struct RecordingTranslator {
     std::vector<Call> calls;
     std::map<std::string, std::string> translations;
 
-    qx::Translator fn() {
-        return [this](const std::string& key, const std::string& defaultText) {
-            calls.push_back({key, defaultText});
-            auto it = translations.find(key);
-            return it != translations.end() ? it->second : defaultText;
-        };
-    }
+    qx::Translator fn();
 };
 
-}  // namespace qxtest
+}  // namespace qx::test

@@ -2,12 +2,7 @@
 // platform the tests run on.
 #pragma once
 
-#include <cstdlib>
 #include <string>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace qx::test {
 
@@ -20,15 +15,6 @@ struct ConnectAnswer {
 // unixODBC and under Wine 8, whose odbc32 hands the name to unixODBC. Wine 9
 // and later look the name up in the registry first and, not finding it, fail
 // without a diagnostic record, which the library reports as such.
-inline ConnectAnswer unknownSourceAnswer() {
-#ifdef _WIN32
-    using Version = const char*(__cdecl*)();
-    if (auto version = reinterpret_cast<Version>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")))) {
-        if (std::atoi(version()) >= 9) return {"", "SQLDriverConnect failed without a diagnostic record"};
-    }
-#endif
-    return {"IM002", "Data source name not found"};
-}
+ConnectAnswer unknownSourceAnswer();
 
 }  // namespace qx::test
