@@ -426,9 +426,11 @@ struct LiveDialog : Dialog {
         ShowWindow(form.handle(), SW_SHOW);
         SetForegroundWindow(form.handle());
         SetActiveWindow(form.handle());
-        pumpUntil([&] { return GetActiveWindow() == form.handle() && GetFocus() == edit.handle(); }, 3000);
+        EXPECT_TRUE(
+            pumpUntil([&] { return GetActiveWindow() == form.handle() && GetFocus() == edit.handle(); }, 3000))
+            << "the form never became active with the card box focused";
         ClientToScreen(button.handle(), &origin);
-        moveTo(-60, 20);  // start off the button
+        EXPECT_TRUE(moveTo(-60, 20)) << "the pointer never came to its place off the button";
     }
     ~LiveDialog()
     {
@@ -436,11 +438,11 @@ struct LiveDialog : Dialog {
             sendMouse(MOUSEEVENTF_LEFTUP);
         if (GetAsyncKeyState(VK_RBUTTON) < 0)
             sendMouse(MOUSEEVENTF_RIGHTUP);
-        pumpUntil([] { return false; }, 50);
+        test::pumpFor(50);
     }
 
     // Positions relative to the button's top-left.
-    bool moveTo(int x, int y)
+    [[nodiscard]] bool moveTo(int x, int y)
     {
         const POINT target{origin.x + x, origin.y + y};
         sendMouse(0, target);
@@ -455,12 +457,12 @@ struct LiveDialog : Dialog {
         return test::ScreenCapture(origin.x + x, origin.y + y, 1, 1).pixel(0, 0);
     }
     // Pumps until the button's top-left pixel shows the pressed look (or not).
-    bool looksPressed(bool pressed, int ms = 3000)
+    [[nodiscard]] bool looksPressed(bool pressed, int ms = 3000)
     {
         const COLORREF want = pressed ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNHIGHLIGHT);
         return pumpUntil([&] { return screenPixel(0, 0) == want; }, ms);
     }
-    void settle() { pumpUntil([] { return false; }, 150); }
+    void settle() { test::pumpFor(150); }
 };
 
 TEST(ShapeButtonMouse, PressAndReleaseInsideClicksOnce)
@@ -622,13 +624,13 @@ TEST(ShapeButtonMouse, ClickEndsTheModalLoopWithItsResult)
 {
     Dialog d;
     d.button.setModalResult(2);
-    std::atomic<bool> sent{false};
+    std::atomic<bool> shown{false}, pointerThere{false}, sent{false};
     std::thread driver([&] {
-        test::waitUntil([&] { return IsWindowVisible(d.form.handle()) != FALSE; });
+        shown = test::waitUntil([&] { return IsWindowVisible(d.form.handle()) != FALSE; });
         RECT r{};
         GetWindowRect(d.button.handle(), &r);
         sendMouse(0, POINT{r.left + 30, r.top + 20});
-        test::waitUntil([&] {
+        pointerThere = test::waitUntil([&] {
             POINT p{};
             GetCursorPos(&p);
             return p.x == r.left + 30;
@@ -644,6 +646,8 @@ TEST(ShapeButtonMouse, ClickEndsTheModalLoopWithItsResult)
     });
     const int result = d.form.showModal();
     driver.join();
+    EXPECT_TRUE(shown) << "the form never showed";
+    EXPECT_TRUE(pointerThere) << "the pointer never reached the button";
     EXPECT_TRUE(sent);
     EXPECT_EQ(result, 2);
     EXPECT_EQ(d.clicks, 1);
@@ -668,7 +672,7 @@ struct ErrorBoxes {
                 if (++seen == 1)
                     firstText = test::windowText(GetDlgItem(box, 0xFFFF));
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
-                test::waitUntil([&] { return !IsWindow(box); }, 3000);
+                EXPECT_TRUE(test::waitUntil([&] { return !IsWindow(box); }, 3000)) << "an error box did not close";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -686,8 +690,9 @@ TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
     const DWORD thread = GetCurrentThreadId();
     ErrorBoxes boxes;
     std::string typed;
+    std::atomic<bool> shown{false};
     std::thread driver([&] {
-        test::waitUntil([&] { return IsWindowVisible(d.form.handle()) != FALSE; });
+        shown = test::waitUntil([&] { return IsWindowVisible(d.form.handle()) != FALSE; });
         // Paints come again and again: the box covers the dialog, and the
         // dialog is invalidated after it.
         for (int i = 0; i < 5; ++i) {
@@ -699,13 +704,15 @@ TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
         if (test::waitUntil([&] { return test::focusOf(thread) == edit.handle(); }))
             test::sendText("123", test::Typing{4, false},
                            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
-        test::waitUntil([&] { return test::windowText(edit.handle()) == "123"; });
+        EXPECT_TRUE(test::waitUntil([&] { return test::windowText(edit.handle()) == "123"; }))
+            << "the card box never showed the keys typed";
         typed = test::windowText(edit.handle());
         PostMessageA(d.form.handle(), WM_CLOSE, 0, 0);
     });
     const int result = d.form.showModal();
     driver.join();
     setCreateDibSectionFunction(nullptr);
+    EXPECT_TRUE(shown) << "the form never showed";
     EXPECT_EQ(result, 2);
     EXPECT_EQ(boxes.seen, 1);
     EXPECT_EQ(boxes.firstText, "Cannot create a glyph image.");
@@ -732,7 +739,8 @@ TEST(ShapeButtonErrors, AKeyboardClickThatFailsIsShownAndTheLoopGoesOn)
         if (test::waitUntil([&] { return test::focusOf(thread) == d.edit.handle(); })) {
             sendKey(VK_RETURN);
             seen = test::closeErrorBox(thread);
-            test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); });
+            EXPECT_TRUE(test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); }))
+                << "the error box did not close";
             stillOpen = IsWindowVisible(d.form.handle()) != FALSE;
         }
         PostMessageA(d.form.handle(), WM_CLOSE, 0, 0);

@@ -20,10 +20,16 @@
 #include <thread>
 #include <vector>
 
+// The waits below say whether what they waited for happened; a test that
+// drops the answer would not notice a time-out. Dropping it is an error in
+// every file that includes this one: a wait whose time-out is fine says so
+// with (void) and a comment.
+#pragma GCC diagnostic error "-Wunused-result"
+
 namespace qx::test {
 
 // Dispatches this thread's messages until cond() holds; false on timeout.
-inline bool pumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
+[[nodiscard]] inline bool pumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         MSG msg;
@@ -38,7 +44,7 @@ inline bool pumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
 }
 
 // Polls (from any thread) until cond() holds; false on timeout.
-inline bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
+[[nodiscard]] inline bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!cond()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -240,8 +246,7 @@ struct ErrorBoxSeen {
 inline ErrorBoxSeen closeErrorBox(DWORD threadId) {
     ErrorBoxSeen seen;
     HWND box = nullptr;
-    waitUntil([&] { return (box = findThreadWindow(threadId, "#32770")) != nullptr; });
-    if (!box) return seen;
+    if (!waitUntil([&] { return (box = findThreadWindow(threadId, "#32770")) != nullptr; })) return seen;
     seen.caption = windowText(box);
     HICON stop = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_HAND));
     for (HWND c : childWindows(box)) {
@@ -263,7 +268,7 @@ inline ErrorBoxSeen closeErrorBox(DWORD threadId) {
 
 // Dispatches this thread's messages for ms milliseconds.
 inline void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
+    (void)pumpUntil([] { return false; }, ms);  // never holds: the time runs out by design
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -415,7 +420,7 @@ inline bool sendMouse(DWORD flags, POINT screen = {-1, -1}) {
 }
 
 // Moves the pointer to a screen point and waits until it is there.
-inline bool moveMouseTo(POINT screen, int timeoutMs = 3000) {
+[[nodiscard]] inline bool moveMouseTo(POINT screen, int timeoutMs = 3000) {
     if (!sendMouse(0, screen)) return false;
     return waitUntil(
         [&] {
@@ -590,13 +595,13 @@ inline bool screenShows(HWND w) {
 // display gets those pixels only when Wine pushes them there from the
 // message loop: a screen read straight after painting may still see what
 // was there before (on Xvfb, black).
-inline bool waitUntilOnScreen(HWND w, int timeoutMs = 3000) {
+[[nodiscard]] inline bool waitUntilOnScreen(HWND w, int timeoutMs = 3000) {
     return pumpUntil([&] { return screenShows(w); }, timeoutMs);
 }
 
 // Makes the top-level window visible, paints it and its children now, and
 // waits until the screen shows it; false if it never does.
-inline bool showAndPaint(HWND w) {
+[[nodiscard]] inline bool showAndPaint(HWND w) {
     ShowWindow(w, SW_SHOWNA);
     RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     GdiFlush();
