@@ -34,6 +34,7 @@
 #include "localisation/datapacket.h"
 #include "localisation/language_table.h"
 #include "localisation/table_file.h"
+#include "localisation/table_test_support.h"
 #include "toolkit/gui_helpers_win.h"
 #include "toolkit/handles_win.h"
 
@@ -302,17 +303,10 @@ TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
     }
 }
 
-std::map<std::string, qx::datapacket::Row> tableRows() {
-    std::map<std::string, qx::datapacket::Row> rows;
-    if (auto table = qx::tablefile::load(tableFile().string()))
-        for (auto& r : table->rows) rows[r[0]] = r;
-    return rows;
-}
-
 TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslations) {
     ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, closeByClick));
     std::map<std::string, std::string> collected;
-    for (auto& [id, r] : tableRows()) collected[id] = r[1];
+    for (auto& [id, r] : qxtest::tableFileRows(tableFile())) collected[id] = r[1];
     std::map<std::string, std::string> expected = {
         {"tfempdutydlg.lcaption.caption", "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0\r\n"},  // staff clock in
         {"tfempdutydlg.fclabel1.caption", "\xd4\xb1\xb9\xa4\xd7\xca\xc1\xcf\r\n"},  // staff details
@@ -333,12 +327,7 @@ TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslatio
         {"tfempdutydlg.fclabel1.caption", "Employee"},
         {"tfempdutydlg.fcshapebtn1.caption", "Close"},
     };
-    std::vector<qx::datapacket::Row> rows;
-    for (auto [id, r] : tableRows()) {
-        if (auto it = english.find(id); it != english.end()) r[2] = it->second;
-        rows.push_back(r);
-    }
-    qx::tablefile::save(tableFile().string(), rows);
+    qxtest::translateTableFile(tableFile(), 1, english);
 
     SetLanguageID(1);
     std::string title, label, details, button, result;

@@ -4,12 +4,14 @@
 
 #include "localisation/file_system.h"
 #include "localisation/language_table.h"
+#include "localisation/table_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +28,27 @@ inline std::string readBytes(const fs::path& p) {
 inline void writeBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// The rows of the table file at `path` by their key; none when it cannot be
+// read.
+inline std::map<std::string, qx::datapacket::Row> tableFileRows(const fs::path& path) {
+    std::map<std::string, qx::datapacket::Row> rows;
+    if (auto table = qx::tablefile::load(path.string()))
+        for (auto& row : table->rows) rows[row[0]] = row;
+    return rows;
+}
+
+// A translator's work: `texts` by row key in translation column `column` (1
+// to 3) of the table file at `path`; the other rows and columns stay as they
+// are. The rows are saved in key order.
+inline void translateTableFile(const fs::path& path, int column, const std::map<std::string, std::string>& texts) {
+    std::vector<qx::datapacket::Row> rows;
+    for (auto [id, row] : tableFileRows(path)) {
+        if (auto it = texts.find(id); it != texts.end()) row.at(1 + column) = it->second;
+        rows.push_back(row);
+    }
+    qx::tablefile::save(path.string(), rows);
 }
 
 class TempFolder {
