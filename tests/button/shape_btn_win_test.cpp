@@ -7,8 +7,10 @@
 #include <atomic>
 #include <string>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "button/button_glyphs_win.h"
 #include "common/error.h"
@@ -426,9 +428,11 @@ struct LiveDialog : Dialog {
         ShowWindow(form.handle(), SW_SHOW);
         SetForegroundWindow(form.handle());
         SetActiveWindow(form.handle());
-        pumpUntil([&] { return GetActiveWindow() == form.handle() && GetFocus() == edit.handle(); }, 3000);
+        EXPECT_TRUE(
+            pumpUntil([&] { return GetActiveWindow() == form.handle() && GetFocus() == edit.handle(); }, 3000))
+            << "the form never became active with the card box focused";
         ClientToScreen(button.handle(), &origin);
-        moveTo(-60, 20);  // start off the button
+        EXPECT_TRUE(moveTo(-60, 20)) << "the pointer never came to its place off the button";
     }
     ~LiveDialog()
     {
@@ -436,11 +440,11 @@ struct LiveDialog : Dialog {
             sendMouse(MOUSEEVENTF_LEFTUP);
         if (GetAsyncKeyState(VK_RBUTTON) < 0)
             sendMouse(MOUSEEVENTF_RIGHTUP);
-        pumpUntil([] { return false; }, 50);
+        test::pumpFor(50);
     }
 
     // Positions relative to the button's top-left.
-    bool moveTo(int x, int y)
+    [[nodiscard]] bool moveTo(int x, int y)
     {
         const POINT target{origin.x + x, origin.y + y};
         sendMouse(0, target);
@@ -455,128 +459,155 @@ struct LiveDialog : Dialog {
         return test::ScreenCapture(origin.x + x, origin.y + y, 1, 1).pixel(0, 0);
     }
     // Pumps until the button's top-left pixel shows the pressed look (or not).
-    bool looksPressed(bool pressed, int ms = 3000)
+    [[nodiscard]] bool looksPressed(bool pressed, int ms = 3000)
     {
         const COLORREF want = pressed ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNHIGHLIGHT);
         return pumpUntil([&] { return screenPixel(0, 0) == want; }, ms);
     }
-    void settle() { pumpUntil([] { return false; }, 150); }
+    void settle() { test::pumpFor(150); }
 };
 
-TEST(ShapeButtonMouse, PressAndReleaseInsideClicksOnce)
+// One step of a mouse sequence over the button, and what shows after it.
+struct MouseStep {
+    enum Action { Move, LeftDown, LeftUp, RightDown, RightUp, CancelMode } action;
+    POINT at{};  // Move: where to, relative to the button's top-left
+    // A button's press or release: the window whose message it becomes (the
+    // form's when it lands beside the button and nothing holds the capture).
+    bool toForm = false;
+    std::optional<bool> looksPressed;  // the screen comes to show the pressed (or the raised) look
+    bool staysRaised = false;          // the pressed look does not show within 400 ms
+    std::optional<bool> down, tracking, captured;
+    std::optional<int> glyphLeft;  // where the glyph sits now
+    std::optional<int> clicks;     // the clicks so far
+};
+
+// A sequence and the clicks it makes, each giving the form the button's
+// modal result. Afterwards the button is up, nothing holds the capture, the
+// card box keeps the focus and the button looks raised.
+struct MouseSequence {
+    const char* what;
+    std::vector<MouseStep> steps;
+    int clicks;
+};
+
+UINT messageOf(MouseStep::Action action)
+{
+    switch (action) {
+    case MouseStep::LeftDown: return WM_LBUTTONDOWN;
+    case MouseStep::LeftUp: return WM_LBUTTONUP;
+    case MouseStep::RightDown: return WM_RBUTTONDOWN;
+    case MouseStep::RightUp: return WM_RBUTTONUP;
+    default: return 0;
+    }
+}
+
+DWORD inputFlagsOf(MouseStep::Action action)
+{
+    switch (action) {
+    case MouseStep::LeftDown: return MOUSEEVENTF_LEFTDOWN;
+    case MouseStep::LeftUp: return MOUSEEVENTF_LEFTUP;
+    case MouseStep::RightDown: return MOUSEEVENTF_RIGHTDOWN;
+    case MouseStep::RightUp: return MOUSEEVENTF_RIGHTUP;
+    default: return 0;
+    }
+}
+
+void runMouseSequence(const MouseSequence& sequence)
 {
     LiveDialog d;
+    test::MessageWatch watch;
+    ASSERT_TRUE(watch.hooked());
     ASSERT_EQ(GetFocus(), d.edit.handle());
     ASSERT_TRUE(d.looksPressed(false));
-    ASSERT_TRUE(d.moveTo(40, 20));
-    sendMouse(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_TRUE(d.looksPressed(true));
-    EXPECT_TRUE(d.button.down());
-    EXPECT_TRUE(d.button.tracking());
-    // Pressed, the glyph sits one pixel lower and further right.
-    const TRect g = d.button.glyphRect();
-    EXPECT_EQ(g.left, 39);
-    sendMouse(MOUSEEVENTF_LEFTUP);
-    EXPECT_TRUE(pumpUntil([&] { return d.clicks > 0; }));
+    for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
+        const MouseStep& step = sequence.steps[i];
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        if (step.action == MouseStep::Move) {
+            ASSERT_TRUE(d.moveTo(step.at.x, step.at.y));
+        } else if (step.action == MouseStep::CancelMode) {
+            SendMessageA(d.button.handle(), WM_CANCELMODE, 0, 0);
+        } else {
+            // Proof of delivery: the press or release reached its window.
+            const UINT message = messageOf(step.action);
+            const HWND target = step.toForm ? d.form.handle() : d.button.handle();
+            const int before = watch.taken(message, target);
+            ASSERT_TRUE(sendMouse(inputFlagsOf(step.action)));
+            ASSERT_TRUE(pumpUntil([&] { return watch.taken(message, target) == before + 1; }))
+                << "the mouse button's message never reached " << (step.toForm ? "the form" : "the button");
+        }
+        if (step.looksPressed)
+            EXPECT_TRUE(d.looksPressed(*step.looksPressed))
+                << (*step.looksPressed ? "never looked pressed" : "never looked raised");
+        if (step.staysRaised) EXPECT_FALSE(d.looksPressed(true, 400)) << "the button looked pressed";
+        if (step.down) EXPECT_EQ(d.button.down(), *step.down);
+        if (step.tracking) EXPECT_EQ(d.button.tracking(), *step.tracking);
+        if (step.captured) EXPECT_EQ(GetCapture() != nullptr, *step.captured);
+        if (step.glyphLeft) EXPECT_EQ(d.button.glyphRect().left, *step.glyphLeft);
+        if (step.clicks) EXPECT_EQ(d.clicks, *step.clicks);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return !d.button.tracking() && d.clicks >= sequence.clicks; }))
+        << "the button still tracks the mouse, or the click never came";
     d.settle();
-    EXPECT_EQ(d.clicks, 1);
-    EXPECT_EQ(d.form.modalResult(), 1);
+    EXPECT_EQ(d.clicks, sequence.clicks);
+    EXPECT_EQ(d.form.modalResult(), sequence.clicks > 0 ? 1 : 0);
     EXPECT_FALSE(d.button.down());
     EXPECT_FALSE(d.button.tracking());
+    EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_TRUE(d.looksPressed(false));
     EXPECT_EQ(GetFocus(), d.edit.handle()) << "the focus stays in the card box";
 }
 
-TEST(ShapeButtonMouse, LeaveAndComeBackClicksOnceAndLooksPressedOnlyInside)
+TEST(ShapeButtonMouse, ClicksOnlyWhenTheLeftButtonIsReleasedOverIt)
 {
-    LiveDialog d;
-    ASSERT_TRUE(d.moveTo(40, 20));
-    sendMouse(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_TRUE(d.looksPressed(true));
-    ASSERT_TRUE(d.moveTo(200, 20));
-    EXPECT_TRUE(d.looksPressed(false));
-    EXPECT_FALSE(d.button.down());
-    EXPECT_TRUE(d.button.tracking());
-    ASSERT_TRUE(d.moveTo(60, 30));
-    EXPECT_TRUE(d.looksPressed(true));
-    sendMouse(MOUSEEVENTF_LEFTUP);
-    EXPECT_TRUE(pumpUntil([&] { return d.clicks > 0; }));
-    d.settle();
-    EXPECT_EQ(d.clicks, 1);
-    EXPECT_EQ(d.form.modalResult(), 1);
-}
-
-TEST(ShapeButtonMouse, LeaveAndReleaseOutsideDoesNotClick)
-{
-    LiveDialog d;
-    ASSERT_TRUE(d.moveTo(40, 20));
-    sendMouse(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_TRUE(d.looksPressed(true));
-    ASSERT_TRUE(d.moveTo(200, 20));
-    EXPECT_TRUE(d.looksPressed(false));
-    sendMouse(MOUSEEVENTF_LEFTUP);
-    EXPECT_TRUE(pumpUntil([&] { return !d.button.tracking(); }));
-    d.settle();
-    EXPECT_EQ(d.clicks, 0);
-    EXPECT_EQ(d.form.modalResult(), 0);
-    EXPECT_FALSE(d.button.down());
-    EXPECT_EQ(GetCapture(), nullptr);
-}
-
-TEST(ShapeButtonMouse, PressElsewhereAndReleaseOverItDoesNotClick)
-{
-    LiveDialog d;
-    test::MessageWatch watch;
-    ASSERT_TRUE(d.moveTo(-60, 20));
-    sendMouse(MOUSEEVENTF_LEFTDOWN);
-    ASSERT_TRUE(pumpUntil([&] { return watch.taken(WM_LBUTTONDOWN, d.form.handle()) == 1; }));
-    ASSERT_TRUE(d.moveTo(40, 20));
-    sendMouse(MOUSEEVENTF_LEFTUP);
-    // The release reached the button and was handled there.
-    EXPECT_TRUE(pumpUntil([&] { return watch.taken(WM_LBUTTONUP, d.button.handle()) == 1; }));
-    d.settle();
-    EXPECT_EQ(d.clicks, 0);
-    EXPECT_EQ(d.form.modalResult(), 0);
-}
-
-TEST(ShapeButtonMouse, RightButtonDoesNothing)
-{
-    LiveDialog d;
-    test::MessageWatch watch;
-    ASSERT_TRUE(d.moveTo(40, 20));
-    sendMouse(MOUSEEVENTF_RIGHTDOWN);
-    EXPECT_TRUE(pumpUntil([&] { return watch.taken(WM_RBUTTONDOWN, d.button.handle()) == 1; }));
-    EXPECT_FALSE(d.looksPressed(true, 400));
-    EXPECT_FALSE(d.button.down());
-    sendMouse(MOUSEEVENTF_RIGHTUP);
-    EXPECT_TRUE(pumpUntil([&] { return watch.taken(WM_RBUTTONUP, d.button.handle()) == 1; }));
-    d.settle();
-    EXPECT_EQ(d.clicks, 0);
-    EXPECT_EQ(d.form.modalResult(), 0);
-    EXPECT_EQ(GetFocus(), d.edit.handle());
-}
-
-TEST(ShapeButtonMouse, CancelModeReleasesWhereTheCursorIs)
-{
-    // Over the button the cancelled press still clicks; off it, it does not.
-    for (bool over : {true, false}) {
-        SCOPED_TRACE(over);
-        LiveDialog d;
-        ASSERT_TRUE(d.moveTo(40, 20));
-        sendMouse(MOUSEEVENTF_LEFTDOWN);
-        ASSERT_TRUE(d.looksPressed(true));
-        if (!over) {
-            ASSERT_TRUE(d.moveTo(200, 20));
-            ASSERT_TRUE(d.looksPressed(false));
-        }
-        SendMessageA(d.button.handle(), WM_CANCELMODE, 0, 0);
-        EXPECT_FALSE(d.button.tracking());
-        EXPECT_FALSE(d.button.down());
-        EXPECT_EQ(GetCapture(), nullptr);
-        EXPECT_EQ(d.clicks, over ? 1 : 0);
-        sendMouse(MOUSEEVENTF_LEFTUP);
-        d.settle();
-        EXPECT_EQ(d.clicks, over ? 1 : 0);
+    using enum MouseStep::Action;
+    const MouseStep pressInside[] = {{.action = Move, .at = {40, 20}}, {.action = LeftDown, .looksPressed = true}};
+    const auto startingWith = [&](std::initializer_list<MouseStep> rest) {
+        std::vector<MouseStep> steps(std::begin(pressInside), std::end(pressInside));
+        steps.insert(steps.end(), rest);
+        return steps;
+    };
+    const MouseSequence sequences[] = {
+        // Pressed, the glyph sits one pixel lower and further right.
+        {"press and release inside",
+         {{.action = Move, .at = {40, 20}},
+          {.action = LeftDown, .looksPressed = true, .down = true, .tracking = true, .glyphLeft = 39},
+          {.action = LeftUp}},
+         1},
+        {"leave and come back, pressed only inside",
+         startingWith({{.action = Move, .at = {200, 20}, .looksPressed = false, .down = false, .tracking = true},
+                       {.action = Move, .at = {60, 30}, .looksPressed = true},
+                       {.action = LeftUp}}),
+         1},
+        {"leave and release outside",
+         startingWith({{.action = Move, .at = {200, 20}, .looksPressed = false}, {.action = LeftUp}}), 0},
+        // The press goes to the form; the release over the button reaches
+        // the button and is handled there.
+        {"press elsewhere and release over it",
+         {{.action = Move, .at = {-60, 20}},
+          {.action = LeftDown, .toForm = true},
+          {.action = Move, .at = {40, 20}},
+          {.action = LeftUp}},
+         0},
+        {"the right button",
+         {{.action = Move, .at = {40, 20}},
+          {.action = RightDown, .staysRaised = true, .down = false},
+          {.action = RightUp}},
+         0},
+        // A cancelled press over the button still clicks; off it, it does
+        // not. The release afterwards goes where the pointer is.
+        {"cancel mode over the button",
+         startingWith({{.action = CancelMode, .down = false, .tracking = false, .captured = false, .clicks = 1},
+                       {.action = LeftUp}}),
+         1},
+        {"cancel mode off the button",
+         startingWith({{.action = Move, .at = {200, 20}, .looksPressed = false},
+                       {.action = CancelMode, .down = false, .tracking = false, .captured = false, .clicks = 0},
+                       {.action = LeftUp, .toForm = true}}),
+         0},
+    };
+    for (const MouseSequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.what);
+        runMouseSequence(sequence);
     }
 }
 
@@ -622,13 +653,13 @@ TEST(ShapeButtonMouse, ClickEndsTheModalLoopWithItsResult)
 {
     Dialog d;
     d.button.setModalResult(2);
-    std::atomic<bool> sent{false};
+    std::atomic<bool> shown{false}, pointerThere{false}, sent{false};
     std::thread driver([&] {
-        test::waitUntil([&] { return IsWindowVisible(d.form.handle()) != FALSE; });
+        shown = test::waitUntil([&] { return IsWindowVisible(d.form.handle()) != FALSE; });
         RECT r{};
         GetWindowRect(d.button.handle(), &r);
         sendMouse(0, POINT{r.left + 30, r.top + 20});
-        test::waitUntil([&] {
+        pointerThere = test::waitUntil([&] {
             POINT p{};
             GetCursorPos(&p);
             return p.x == r.left + 30;
@@ -644,6 +675,8 @@ TEST(ShapeButtonMouse, ClickEndsTheModalLoopWithItsResult)
     });
     const int result = d.form.showModal();
     driver.join();
+    EXPECT_TRUE(shown) << "the form never showed";
+    EXPECT_TRUE(pointerThere) << "the pointer never reached the button";
     EXPECT_TRUE(sent);
     EXPECT_EQ(result, 2);
     EXPECT_EQ(d.clicks, 1);
@@ -668,7 +701,7 @@ struct ErrorBoxes {
                 if (++seen == 1)
                     firstText = test::windowText(GetDlgItem(box, 0xFFFF));
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
-                test::waitUntil([&] { return !IsWindow(box); }, 3000);
+                EXPECT_TRUE(test::waitUntil([&] { return !IsWindow(box); }, 3000)) << "an error box did not close";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -686,8 +719,9 @@ TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
     const DWORD thread = GetCurrentThreadId();
     ErrorBoxes boxes;
     std::string typed;
+    std::atomic<bool> shown{false};
     std::thread driver([&] {
-        test::waitUntil([&] { return IsWindowVisible(d.form.handle()) != FALSE; });
+        shown = test::waitUntil([&] { return IsWindowVisible(d.form.handle()) != FALSE; });
         // Paints come again and again: the box covers the dialog, and the
         // dialog is invalidated after it.
         for (int i = 0; i < 5; ++i) {
@@ -699,13 +733,15 @@ TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
         if (test::waitUntil([&] { return test::focusOf(thread) == edit.handle(); }))
             test::sendText("123", test::Typing{4, false},
                            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
-        test::waitUntil([&] { return test::windowText(edit.handle()) == "123"; });
+        EXPECT_TRUE(test::waitUntil([&] { return test::windowText(edit.handle()) == "123"; }))
+            << "the card box never showed the keys typed";
         typed = test::windowText(edit.handle());
         PostMessageA(d.form.handle(), WM_CLOSE, 0, 0);
     });
     const int result = d.form.showModal();
     driver.join();
     setCreateDibSectionFunction(nullptr);
+    EXPECT_TRUE(shown) << "the form never showed";
     EXPECT_EQ(result, 2);
     EXPECT_EQ(boxes.seen, 1);
     EXPECT_EQ(boxes.firstText, "Cannot create a glyph image.");
@@ -732,7 +768,8 @@ TEST(ShapeButtonErrors, AKeyboardClickThatFailsIsShownAndTheLoopGoesOn)
         if (test::waitUntil([&] { return test::focusOf(thread) == d.edit.handle(); })) {
             sendKey(VK_RETURN);
             seen = test::closeErrorBox(thread);
-            test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); });
+            EXPECT_TRUE(test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); }))
+                << "the error box did not close";
             stillOpen = IsWindowVisible(d.form.handle()) != FALSE;
         }
         PostMessageA(d.form.handle(), WM_CLOSE, 0, 0);

@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <thread>
 
 #include "duty/duty_module.h"
+#include "support/apartment_win.h"
 
 namespace {
 
@@ -42,38 +41,13 @@ TEST(ComApartment, CloseWithoutAModuleLeavesTheCallersComAlone) {
     CoUninitialize();
 }
 
-// The apartment a thread is in, probed and left as it was.
-enum class Apartment { None, SingleThreaded, MultiThreaded };
-const char* nameOf(Apartment a) {
-    return a == Apartment::None ? "none" : a == Apartment::SingleThreaded ? "single-threaded" : "multithreaded";
-}
-
-Apartment apartmentOfThisThread() {
-    const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (hr == RPC_E_CHANGED_MODE) return Apartment::SingleThreaded;
-    if (SUCCEEDED(hr)) CoUninitialize();
-    return hr == S_FALSE ? Apartment::MultiThreaded : Apartment::None;
-}
-
-// Runs `f` on a fresh thread that the host put into `apartment` first, and
-// tells which apartment the thread is in afterwards, once the host's own
-// initialisation is undone.
-Apartment hostThread(Apartment apartment, const std::function<void()>& f) {
-    Apartment after = Apartment::None;
-    std::thread([&] {
-        HRESULT joined = S_OK;
-        if (apartment == Apartment::SingleThreaded) joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        if (apartment == Apartment::MultiThreaded) joined = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        f();
-        // Still the host's: its apartment as it made it.
-        after = apartmentOfThisThread();
-        if (apartment != Apartment::None && SUCCEEDED(joined)) CoUninitialize();
-    }).join();
-    return after;
-}
+using qx::test::Apartment;
+using qx::test::hostThread;
+using qx::test::kApartments;
+using qx::test::nameOf;
 
 TEST(ComApartment, TheHostThreadsApartmentIsAsItWasAfterARun) {
-    for (Apartment host : {Apartment::None, Apartment::SingleThreaded, Apartment::MultiThreaded}) {
+    for (Apartment host : kApartments) {
         SCOPED_TRACE(nameOf(host));
         const Apartment after = hostThread(host, [] {
             qx::OpenDutyModule();
@@ -86,7 +60,7 @@ TEST(ComApartment, TheHostThreadsApartmentIsAsItWasAfterARun) {
 TEST(ComApartment, AModuleThatCannotBeCreatedLeavesNoApartmentBehind) {
     qx::DutyModuleFactory saved = qx::dutyModuleFactory();
     qx::dutyModuleFactory() = []() -> std::unique_ptr<qx::TdmDuty> { throw qx::DbError("no ODBC"); };
-    for (Apartment host : {Apartment::None, Apartment::SingleThreaded, Apartment::MultiThreaded}) {
+    for (Apartment host : kApartments) {
         SCOPED_TRACE(nameOf(host));
         bool threw = false;
         const Apartment after = hostThread(host, [&] {

@@ -140,7 +140,7 @@ void pressKey(WORD vk, unsigned modifiers = 0) { test::sendKeyStroke(vk, modifie
 // A right click at the centre of a control.
 void rightClick(HWND w) {
     POINT p = test::centreOf(w);
-    test::moveMouseTo(p);
+    EXPECT_TRUE(test::moveMouseTo(p)) << "the pointer never reached the control";
     test::sendMouse(MOUSEEVENTF_RIGHTDOWN);
     test::sendMouse(MOUSEEVENTF_RIGHTUP);
 }
@@ -240,10 +240,12 @@ TEST_F(DutyDialogTest, OwnsItsControlsInLayoutOrder) {
 TEST_F(DutyDialogTest, ASwipeAtReaderSpeedIsSubmittedWholeAndTheBoxEmptied) {
     int result = runDriven(*dialog, [&] {
         swipe(";12345?");
-        test::waitUntil([&] { return dialog->afterSubmits().size() == 1; });
+        EXPECT_TRUE(test::waitUntil([&] { return dialog->afterSubmits().size() == 1; }))
+            << "the first card was not submitted";
         // A second card right after the first arrives whole as well.
         swipe("23456");
-        test::waitUntil([&] { return dialog->afterSubmits().size() == 2; });
+        EXPECT_TRUE(test::waitUntil([&] { return dialog->afterSubmits().size() == 2; }))
+            << "the second card was not submitted";
         test::clickAt(dialog->fcShapeBtn1.handle());
     });
     EXPECT_EQ(result, qx::mrCancel);
@@ -262,16 +264,16 @@ TEST_F(DutyDialogTest, SlowTypingIsWipedOneSecondAfterTheFirstKey) {
         typeText("1", 0);
         std::this_thread::sleep_until(first + 600ms);
         typeText("2", 0);
-        test::waitUntil([&] { return boxText(*dialog) == "12"; }, 2000);
+        EXPECT_TRUE(test::waitUntil([&] { return boxText(*dialog) == "12"; }, 2000)) << "the box never showed 12";
         afterTwo = boxText(*dialog);
-        test::waitUntil([&] { return boxText(*dialog).empty(); }, 3000);
+        EXPECT_TRUE(test::waitUntil([&] { return boxText(*dialog).empty(); }, 3000)) << "12 was never wiped";
         emptied = steady_clock::now();
         std::this_thread::sleep_until(first + 1200ms);
         typeText("3", 0);
-        test::waitUntil([&] { return boxText(*dialog) == "3"; }, 2000);
+        EXPECT_TRUE(test::waitUntil([&] { return boxText(*dialog) == "3"; }, 2000)) << "the box never showed 3";
         afterThree = boxText(*dialog);
         // The third digit opened a new window, which ends with an empty box.
-        test::waitUntil([&] { return boxText(*dialog).empty(); }, 3000);
+        EXPECT_TRUE(test::waitUntil([&] { return boxText(*dialog).empty(); }, 3000)) << "3 was never wiped";
         PostMessageA(dialog->handle(), WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(afterTwo, "12");
@@ -338,7 +340,8 @@ TEST_F(DutyDialogTest, KeysTypedWhileTheThreadIsBusyCountFromWhenTheyWereTyped) 
                 swipe(";1001?");
             } else {
                 typeText("12", 4);
-                test::waitUntil([&] { return boxText(*dialog) == "12"; }, 500);
+                EXPECT_TRUE(test::waitUntil([&] { return boxText(*dialog) == "12"; }, 500))
+                    << "the box never showed the held entry";
                 PostMessageA(dialog->handle(), kStallMessage, 0, 0);
             }
             held = dialog->hold.waitHeld(800ms);
@@ -351,7 +354,8 @@ TEST_F(DutyDialogTest, KeysTypedWhileTheThreadIsBusyCountFromWhenTheyWereTyped) 
                 beforeRest = boxText(*dialog);
                 typeText(rest, 4);
             }
-            test::waitUntil([&] { return dialog->submitted().size() >= c.submitted.size(); }, 3000);
+            EXPECT_TRUE(test::waitUntil([&] { return dialog->submitted().size() >= c.submitted.size(); }, 3000))
+                << "fewer entries submitted than expected";
             // The entry the card opened is wiped in the end as well.
             emptied = test::waitUntil([&] { return boxText(*dialog).empty(); }, 3000);
             PostMessageA(dialog->handle(), WM_CLOSE, 0, 0);
@@ -386,13 +390,14 @@ TEST_F(DutyDialogTest, ClipboardKeysChangeNothing) {
         dialog = makeDialog();
         runDriven(*dialog, [&] {
             typeText("12", 2);
-            test::waitUntil([&] { return boxText(*dialog) == "12"; }, 900);
+            EXPECT_TRUE(test::waitUntil([&] { return boxText(*dialog) == "12"; }, 900)) << "the box never showed 12";
             if (c.selectAll) SendMessageA(dialog->eUserID.handle(), EM_SETSEL, 0, -1);
             pressKey(static_cast<WORD>(c.key), test::kCtrl);
             // A marker key after the shortcut: once it shows, the shortcut
             // has been handled.
             typeText("7", 0);
-            test::waitUntil([&] { return boxText(*dialog).find('7') != std::string::npos; }, 900);
+            EXPECT_TRUE(test::waitUntil([&] { return boxText(*dialog).find('7') != std::string::npos; }, 900))
+                << "the marker key never showed";
             after = boxText(*dialog);
             PostMessageA(dialog->handle(), WM_CLOSE, 0, 0);
         });
@@ -463,7 +468,8 @@ TEST_F(DutyDialogTest, AFailingCardShowsTheErrorBoxAndTheDialogStays) {
     runDriven(*dialog, [&] {
         swipe("4711");
         seen = test::closeErrorBox(thread);
-        test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); });
+        EXPECT_TRUE(test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); }))
+            << "the error box did not close";
         boxAfter = boxText(*dialog);
         stillOpen = IsWindowVisible(dialog->handle()) != FALSE;
         test::clickAt(dialog->fcShapeBtn1.handle());

@@ -35,6 +35,7 @@
 #include "localisation/language_table.h"
 #include "localisation/table_file.h"
 #include "support/gui_helpers_win.h"
+#include "support/table_test_support.h"
 #include "toolkit/handles_win.h"
 
 extern "C" {
@@ -132,7 +133,9 @@ bool atTheDesk(const std::function<void()>& call, const std::function<void(TfEmp
 
 // A card through the reader: the track at a few milliseconds a key, Enter.
 void swipe(const std::string& track) {
-    test::sendText(track, test::kCardReader, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    EXPECT_TRUE(test::sendText(track, test::kCardReader,
+                               [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }))
+        << "the input queue refused the keys of " << track;
 }
 
 std::string text(qx::TWindow& w) { return test::windowText(w.handle()); }
@@ -155,6 +158,20 @@ void screenshot(const std::string& name, qx::TWindow& w) {
 
 void closeByClick(TfEmpDutyDlg& dialog) {
     EXPECT_TRUE(test::clickAt(dialog.fcShapeBtn1.handle()));
+}
+
+// What the dialog shows once it has answered a card.
+struct Answer {
+    std::string memo, result, title;
+    bool colourShown = false;  // the information panel came to show the colour asked for
+};
+
+// Swipes a card, waits until the result line no longer shows `before`, and
+// reads the answer; on the driving thread.
+Answer swipeAndRead(TfEmpDutyDlg& d, const std::string& card, COLORREF panel, const std::string& before) {
+    swipe(card);
+    EXPECT_TRUE(test::waitUntil([&] { return text(d.lResult) != before; })) << "no answer to card " << card;
+    return {text(d.mmInfo), text(d.lResult), d.lCaption.caption(), waitForColour(d.pInfo, panel)};
 }
 
 // Named after the module that holds the library's code: this program here.
@@ -200,75 +217,96 @@ protected:
     qx::TdmDuty admin_;
 };
 
+// A card swiped at the desk and the answer it gets.
+struct Swipe {
+    const char* card;
+    COLORREF panel;  // the information panel's colour
+    const char* panelName;
+    const char* screenshot;
+    std::string memo;
+    int result;  // the message on the result line
+};
+
+// One call at the desk with the server's clock pinned: the dialog's look,
+// the cards swiped into it, Zhang's duty row and the sounds afterwards.
+struct DeskCall {
+    const char* what;
+    void(__stdcall* call)(const char*);
+    const char* clock;
+    COLORREF main;  // the main panel's colour
+    const char* mainName;
+    const char* screenshot;  // of the dialog as it opens
+    int title;
+    std::vector<Swipe> swipes;
+    std::vector<std::pair<std::string, std::string>> row;  // columns of Zhang's duty row and their values
+    std::vector<UINT> beeps;
+};
+
 TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
-    struct Seen {
-        std::string memo, result, title;
-        bool colourShown = false;
+    const COLORREF blue = RGB(0, 0, 255), green = RGB(0, 128, 0), teal = RGB(0, 128, 128), red = RGB(255, 0, 0);
+    const DeskCall calls[] = {
+        {"clock in, then the same card again",
+         &EmpOnDuty,
+         "2026-12-10 08:15:00",
+         blue,
+         "blue",
+         "desk-1-clock-in-open",
+         qx::msgOnDutyTitle,
+         {{";12345?", teal, "teal", "desk-2-clocked-in", kZhang + "\r\n2026-12-10\r\n08:15:00", qx::msgStored},
+          // "张伟已经有上班时间!": Zhang Wei already has a clock-in time!
+          {"12345", red, "red", "desk-3-already-clocked-in",
+           kZhang + "\xd2\xd1\xbe\xad\xd3\xd0\xc9\xcf\xb0\xe0\xca\xb1\xbc\xe4!", qx::msgInputRejected}},
+         {{"count(*)", "1"}, {"OnTime", "2026-12-10 08:15:00"}, {"coalesce(OffTime::text, 'none')", "none"}},
+         // The default sound for the stored time, the error sound for the
+         // rejection.
+         {MB_OK, MB_ICONHAND}},
+        {"clock out",
+         &EmpOffDuty,
+         "2026-12-10 17:30:00",
+         green,
+         "green",
+         "desk-4-clock-out-open",
+         qx::msgOffDutyTitle,
+         {{";12345?", teal, "teal", "desk-5-clocked-out", kZhang + "\r\n2026-12-10\r\n17:30:00", qx::msgStored}},
+         {{"OffTime", "2026-12-10 17:30:00"}},
+         {MB_OK}},
     };
-    Seen stored, duplicate, out;
-    bool mainBlue = false, mainGreen = false;
-
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
-        mainBlue = waitForColour(d.pMain, RGB(0, 0, 255));
-        screenshot("desk-1-clock-in-open", d);
-        swipe(";12345?");
-        test::waitUntil([&] { return !text(d.lResult).empty(); });
-        stored = {text(d.mmInfo), text(d.lResult), d.lCaption.caption(), waitForColour(d.pInfo, RGB(0, 128, 128))};
-        screenshot("desk-2-clocked-in", d);
-
-        swipe("12345");
-        test::waitUntil([&] { return text(d.lResult) != stored.result; });
-        duplicate = {text(d.mmInfo), text(d.lResult), d.lCaption.caption(), waitForColour(d.pInfo, RGB(255, 0, 0))};
-        screenshot("desk-3-already-clocked-in", d);
-        closeByClick(d);
-    }));
-    EXPECT_TRUE(mainBlue);
-    EXPECT_EQ(stored.title, message(qx::msgOnDutyTitle));
-    EXPECT_EQ(stored.memo, kZhang + "\r\n2026-12-10\r\n08:15:00");
-    EXPECT_EQ(stored.result, message(qx::msgStored));
-    EXPECT_TRUE(stored.colourShown) << "information panel not teal";
-    // "张伟已经有上班时间!": Zhang Wei already has a clock-in time!
-    EXPECT_EQ(duplicate.memo, kZhang + "\xd2\xd1\xbe\xad\xd3\xd0\xc9\xcf\xb0\xe0\xca\xb1\xbc\xe4!");
-    EXPECT_EQ(duplicate.result, message(qx::msgInputRejected));
-    EXPECT_TRUE(duplicate.colourShown) << "information panel not red";
-    EXPECT_EQ(row("0001", "count(*)"), "1");
-    EXPECT_EQ(row("0001", "OnTime"), "2026-12-10 08:15:00");
-    EXPECT_EQ(row("0001", "coalesce(OffTime::text, 'none')"), "none");
-    // The default sound for the stored time, the error sound for the
-    // rejection.
-    EXPECT_EQ(beeps, (std::vector<UINT>{MB_OK, MB_ICONHAND}));
-    beeps.clear();
-
-    pinClock("2026-12-10 17:30:00");
-    ASSERT_TRUE(atTheDesk([] { EmpOffDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
-        mainGreen = waitForColour(d.pMain, RGB(0, 128, 0));
-        screenshot("desk-4-clock-out-open", d);
-        swipe(";12345?");
-        test::waitUntil([&] { return !text(d.lResult).empty(); });
-        out = {text(d.mmInfo), text(d.lResult), d.lCaption.caption(), waitForColour(d.pInfo, RGB(0, 128, 128))};
-        screenshot("desk-5-clocked-out", d);
-        closeByClick(d);
-    }));
-    EXPECT_TRUE(mainGreen);
-    EXPECT_EQ(out.title, message(qx::msgOffDutyTitle));
-    EXPECT_EQ(out.memo, kZhang + "\r\n2026-12-10\r\n17:30:00");
-    EXPECT_EQ(out.result, message(qx::msgStored));
-    EXPECT_TRUE(out.colourShown);
-    EXPECT_EQ(row("0001", "OffTime"), "2026-12-10 17:30:00");
-    EXPECT_EQ(beeps, (std::vector<UINT>{MB_OK}));
-}
-
-std::map<std::string, qx::datapacket::Row> tableRows() {
-    std::map<std::string, qx::datapacket::Row> rows;
-    if (auto table = qx::tablefile::load(tableFile().string()))
-        for (auto& r : table->rows) rows[r[0]] = r;
-    return rows;
+    for (const DeskCall& c : calls) {
+        SCOPED_TRACE(c.what);
+        pinClock(c.clock);
+        beeps.clear();
+        bool mainShown = false;
+        std::vector<Answer> answers;
+        ASSERT_TRUE(atTheDesk([&] { c.call("qxtest"); }, [&](TfEmpDutyDlg& d) {
+            mainShown = waitForColour(d.pMain, c.main);
+            screenshot(c.screenshot, d);
+            std::string before;
+            for (const Swipe& s : c.swipes) {
+                answers.push_back(swipeAndRead(d, s.card, s.panel, before));
+                before = answers.back().result;
+                screenshot(s.screenshot, d);
+            }
+            closeByClick(d);
+        }));
+        EXPECT_TRUE(mainShown) << "main panel not " << c.mainName;
+        ASSERT_EQ(answers.size(), c.swipes.size());
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            const Swipe& s = c.swipes[i];
+            SCOPED_TRACE(s.card);
+            EXPECT_EQ(answers[i].title, message(c.title));
+            EXPECT_EQ(answers[i].memo, s.memo);
+            EXPECT_EQ(answers[i].result, message(s.result));
+            EXPECT_TRUE(answers[i].colourShown) << "information panel not " << s.panelName;
+        }
+        for (const auto& [column, value] : c.row) EXPECT_EQ(row("0001", column), value) << column;
+        EXPECT_EQ(beeps, c.beeps);
+    }
 }
 
 TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslations) {
     ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, closeByClick));
     std::map<std::string, std::string> collected;
-    for (auto& [id, r] : tableRows()) collected[id] = r[1];
+    for (auto& [id, r] : qx::test::tableFileRows(tableFile())) collected[id] = r[1];
     std::map<std::string, std::string> expected = {
         {"tfempdutydlg.lcaption.caption", "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0\r\n"},  // staff clock in
         {"tfempdutydlg.fclabel1.caption", "\xd4\xb1\xb9\xa4\xd7\xca\xc1\xcf\r\n"},  // staff details
@@ -289,12 +327,7 @@ TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslatio
         {"tfempdutydlg.fclabel1.caption", "Employee"},
         {"tfempdutydlg.fcshapebtn1.caption", "Close"},
     };
-    std::vector<qx::datapacket::Row> rows;
-    for (auto [id, r] : tableRows()) {
-        if (auto it = english.find(id); it != english.end()) r[2] = it->second;
-        rows.push_back(r);
-    }
-    qx::tablefile::save(tableFile().string(), rows);
+    qx::test::translateTableFile(tableFile(), 1, english);
 
     SetLanguageID(1);
     std::string title, label, details, button, result;
@@ -304,7 +337,7 @@ TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslatio
         details = d.fcLabel1.caption();
         button = d.fcShapeBtn1.caption();
         swipe("12345");
-        test::waitUntil([&] { return !text(d.lResult).empty(); });
+        EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); })) << "no answer to the card";
         result = text(d.lResult);
         screenshot("desk-6-translated", d);
         closeByClick(d);
@@ -325,13 +358,15 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
         halted = test::testServer("halt");
         swipe("12345");
         seen = test::closeErrorBox(thread);
-        test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); });
+        EXPECT_TRUE(test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); }))
+            << "the error box did not close";
         stillOpen = IsWindowVisible(d.handle()) != FALSE;
         resumed = test::testServer("resume");
         // The failed card was wiped by the one-second timer meanwhile.
-        test::waitUntil([&] { return text(d.eUserID).empty(); });
+        EXPECT_TRUE(test::waitUntil([&] { return text(d.eUserID).empty(); })) << "the failed card was never wiped";
         swipe("12345");
-        test::waitUntil([&] { return !text(d.lResult).empty(); }, 15000);
+        EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }, 15000))
+            << "no answer to the card after the restart";
         result = text(d.lResult);
         closeByClick(d);
     }));
@@ -366,7 +401,8 @@ TEST_F(DeskTest, ALockedDutyRecordShowsTheTimeoutInTheDialogAndTheNextCardIsStor
     ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
         swipe("12345");
         const auto entered = std::chrono::steady_clock::now();
-        test::waitUntil([&] { return !text(d.lResult).empty(); }, 90000);
+        EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }, 90000))
+            << "no answer to the card on the locked record";
         waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - entered).count();
         lockedMemo = text(d.mmInfo);
         lockedResult = text(d.lResult);
@@ -374,9 +410,10 @@ TEST_F(DeskTest, ALockedDutyRecordShowsTheTimeoutInTheDialogAndTheNextCardIsStor
         screenshot("desk-locked-record", d);
         offTimeWhileLocked = row("0001", "OffTime");
         lock.reset();
-        test::waitUntil([&] { return text(d.eUserID).empty(); });
+        EXPECT_TRUE(test::waitUntil([&] { return text(d.eUserID).empty(); })) << "the rejected card was never wiped";
         swipe("12345");
-        test::waitUntil([&] { return text(d.lResult) == message(qx::msgStored); }, 15000);
+        EXPECT_TRUE(test::waitUntil([&] { return text(d.lResult) == message(qx::msgStored); }, 15000))
+            << "the card after the lock was not stored";
         nextResult = text(d.lResult);
         closeByClick(d);
     }));

@@ -25,6 +25,7 @@
 #include "duty/duty_messages.h"
 #include "duty/odbc.h"
 #include "duty/odbc_query.h"
+#include "support/apartment_win.h"
 #include "support/held_lock.h"
 #include "support/unknown_source.h"
 #include "localisation/datapacket.h"
@@ -593,17 +594,9 @@ TEST(Host, ALoginTheServerDoesNotAnswerEndsInTheErrorDialogAndTheNextCallStoresA
     exec("delete from TestClock");
 }
 
-// The host thread's COM apartment, probed and left as it was.
-enum class Apartment { None, SingleThreaded, MultiThreaded };
-const char* nameOf(Apartment a) {
-    return a == Apartment::None ? "none" : a == Apartment::SingleThreaded ? "single-threaded" : "multithreaded";
-}
-Apartment apartmentOfThisThread() {
-    const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (hr == RPC_E_CHANGED_MODE) return Apartment::SingleThreaded;
-    if (SUCCEEDED(hr)) CoUninitialize();
-    return hr == S_FALSE ? Apartment::MultiThreaded : Apartment::None;
-}
+using qx::test::Apartment;
+using qx::test::kApartments;
+using qx::test::nameOf;
 
 // A host thread in each kind of apartment calls the library, whose dialog is
 // closed: afterwards the thread is in the apartment the host made, not in
@@ -612,21 +605,15 @@ TEST(Host, ACallLeavesTheHostThreadsComApartmentAsItWas) {
     Library lib;
     auto onDuty = lib.byOrdinal<VoidText>(3);
     ASSERT_NE(onDuty, nullptr);
-    for (Apartment host : {Apartment::None, Apartment::SingleThreaded, Apartment::MultiThreaded}) {
+    for (Apartment host : kApartments) {
         SCOPED_TRACE(nameOf(host));
         bool dialog = false;
-        Apartment after = Apartment::None;
-        std::thread([&] {
-            HRESULT joined = S_OK;
-            if (host == Apartment::SingleThreaded) joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-            if (host == Apartment::MultiThreaded) joined = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        const Apartment after = qx::test::hostThread(host, [&] {
             auto closer =
                 std::async(std::launch::async, closeDutyDialog, GetCurrentThreadId(), std::chrono::seconds(30));
             onDuty("qxtest");
             dialog = closer.get();
-            after = apartmentOfThisThread();
-            if (host != Apartment::None && SUCCEEDED(joined)) CoUninitialize();
-        }).join();
+        });
         EXPECT_TRUE(dialog) << "no duty dialog";
         EXPECT_STREQ(nameOf(after), nameOf(host));
     }

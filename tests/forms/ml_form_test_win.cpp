@@ -119,12 +119,7 @@ TEST_F(MlFormTest, ChosenLanguageShowsTheTranslationsOnTheWindows) {
         {"tfsampledlg.bclose.caption", "Schliessen\r\n"},
         {"tfsampledlg.caption", "Muster\r\n"},
     };
-    std::vector<qx::datapacket::Row> rows;
-    for (auto [id, row] : fileRows()) {
-        if (auto it = column1.find(id); it != column1.end()) row[2] = it->second;
-        rows.push_back(row);
-    }
-    qx::tablefile::save(tableFile().string(), rows);
+    qx::test::translateTableFile(tableFile(), 1, column1);
 
     qx::SetLanguageID(1);
     qx::OpenLanguageTable();

@@ -23,12 +23,7 @@ protected:
         TableFolderTest::TearDown();
     }
     // The rows of the table file by their key.
-    std::map<std::string, qx::datapacket::Row> fileRows() {
-        std::map<std::string, qx::datapacket::Row> rows;
-        if (auto table = qx::tablefile::load(tableFile().string()))
-            for (auto& row : table->rows) rows[row[0]] = row;
-        return rows;
-    }
+    std::map<std::string, qx::datapacket::Row> fileRows() { return tableFileRows(tableFile()); }
 };
 
 }  // namespace qx::test

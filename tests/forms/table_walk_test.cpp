@@ -65,12 +65,7 @@ TEST_F(ThroughTheTable, ChosenLanguageShowsTheTranslationsFromTheFile) {
         {"tfempdutydlg.fcshapebtn1.caption", "   "},  // blank: the built-in text stays
         {"tfempdutydlg.caption", "Duty\n"},
     };
-    std::vector<qx::datapacket::Row> rows;
-    for (auto [id, row] : fileRows()) {
-        if (auto it = column1.find(id); it != column1.end()) row[2] = it->second;
-        rows.push_back(row);
-    }
-    qx::tablefile::save(tableFile().string(), rows);
+    qx::test::translateTableFile(tableFile(), 1, column1);
     const std::string before = readBytes(tableFile());
 
     qx::SetLanguageID(1);

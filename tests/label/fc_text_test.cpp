@@ -10,6 +10,16 @@ namespace {
 using test::FakeCanvas;
 using Lines = std::vector<std::string_view>;
 
+// What a caption text set up as `t` draws of `text` in `box`, on a fresh
+// canvas.
+FakeCanvas drawn(TfcCaptionText& t, const std::string& text, const TRect& box) {
+    t.setText(text);
+    t.setTextRect(box);
+    FakeCanvas canvas;
+    t.draw(canvas);
+    return canvas;
+}
+
 TEST(CaptionTextLines, SplitOnlyAtCrLf) {
     const struct {
         std::string_view text;
@@ -201,10 +211,7 @@ TEST(CaptionTextDraw, EmbossedPassesDrawLightUpLeftDarkDownRightThenFace) {
         t.setStyle(c.style);
         t.setHighlightColor(c.highlight);
         t.setShadeColor(c.shade);
-        t.setText("ab\r\ncd");
-        t.setTextRect({0, 0, 200, 100});
-        FakeCanvas canvas;
-        t.draw(canvas);
+        const FakeCanvas canvas = drawn(t, "ab\r\ncd", {0, 0, 200, 100});
         EXPECT_EQ(passes(canvas), c.expected) << c.name;
         EXPECT_EQ(t.textRect(), (TRect{0, 0, 20, 45})) << c.name;
         EXPECT_EQ(canvas.fontDepth, 0) << c.name;
@@ -226,13 +233,12 @@ TEST(CaptionTextDraw, AlignmentShrinksTheBoxAndSetsTheFlags) {
         {TAlignment::taCenter, TVerticalAlignment::vaVCenter, {10, 10, 210, 110}, {90, 38, 130, 83}, dtCenter},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alignment " << static_cast<int>(c.align) << ", vertical "
+                                        << static_cast<int>(c.valign));
         TfcCaptionText t;
         t.setAlignment(c.align);
         t.setVAlignment(c.valign);
-        t.setText("ab\r\ncdef");
-        t.setTextRect({10, 10, 210, 110});
-        FakeCanvas canvas;
-        t.draw(canvas);
+        const FakeCanvas canvas = drawn(t, "ab\r\ncdef", {10, 10, 210, 110});
         EXPECT_EQ(t.textRect(), c.box);
         EXPECT_EQ(t.drawRect(), c.drawRect);
         EXPECT_EQ(t.drawFlags() & (dtCenter | dtRight), c.alignFlags);
@@ -246,19 +252,14 @@ TEST(CaptionTextDraw, AlignmentShrinksTheBoxAndSetsTheFlags) {
 TEST(CaptionTextDraw, EmptyTextDrawsNothing) {
     TfcCaptionText t;
     t.setStyle(TfcLabelStyle::fclsRaised);
-    t.setTextRect({0, 0, 50, 50});
-    FakeCanvas canvas;
-    t.draw(canvas);
+    const FakeCanvas canvas = drawn(t, "", {0, 0, 50, 50});
     EXPECT_TRUE(canvas.drawn.empty());
     EXPECT_EQ(canvas.fontDepth, 0);
 }
 
 TEST(CaptionTextDraw, AcceleratorsAreLeftToThePlatformWhenDrawing) {
     TfcCaptionText t;
-    t.setText("&Close");
-    t.setTextRect({0, 0, 100, 30});
-    FakeCanvas canvas;
-    t.draw(canvas);
+    const FakeCanvas canvas = drawn(t, "&Close", {0, 0, 100, 30});
     ASSERT_EQ(canvas.drawn.size(), 1u);
     EXPECT_EQ(canvas.drawn[0].line, "&Close");
     EXPECT_EQ(canvas.drawn[0].flags & dtNoPrefix, 0u);
@@ -273,10 +274,7 @@ TEST(CaptionTextDraw, AcceleratorsAreLeftToThePlatformWhenDrawing) {
 TEST(CaptionTextDraw, WrappedLinesMoveDownByTheirWrappedHeight) {
     TfcCaptionText t;
     t.setWordWrap(true);
-    t.setText("abcdefghij\r\nxy");
-    t.setTextRect({0, 0, 50, 200});
-    FakeCanvas canvas;
-    t.draw(canvas);
+    const FakeCanvas canvas = drawn(t, "abcdefghij\r\nxy", {0, 0, 50, 200});
     ASSERT_EQ(canvas.drawn.size(), 2u);
     EXPECT_NE(canvas.drawn[0].flags & dtWordBreak, 0u);
     EXPECT_EQ(canvas.drawn[1].rect.top, 40 + 5);

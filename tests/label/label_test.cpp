@@ -65,7 +65,7 @@ protected:
         return *labels.back();
     }
     ScreenCapture capture(TfcLabel& l) {
-        test::showAndPaint(form->handle());
+        EXPECT_TRUE(test::showAndPaint(form->handle())) << "the screen never showed the form";
         return ScreenCapture::ofClient(l.handle());
     }
 

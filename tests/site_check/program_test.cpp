@@ -4,7 +4,7 @@
 // statement log.
 #include <gtest/gtest.h>
 
-#include "read_only_statement.h"
+#include "program_cases.h"
 
 #include <sys/wait.h>
 
@@ -26,27 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// GBK and UTF-8 of 张三, an employee's name.
-const std::string kZhangGbk = "\xd5\xc5\xc8\xfd";
+using qx::test::anyLine;
+using qx::test::CheckRun;
+using qx::test::readFile;
+
+// UTF-8 of 张三, the employee whose name the host stores in GBK.
 const std::string kZhangUtf8 = "\xe5\xbc\xa0\xe4\xb8\x89";
 
-struct CheckRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-    std::vector<std::string> lines;
-    std::vector<std::string> problems;  // the PROBLEM lines
-    std::vector<std::string> statements;  // what the server logged meanwhile
-};
-
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The statements in a server log from byte `offset` on: plain ones and the
 // executions of prepared ones.
@@ -83,7 +70,7 @@ protected:
         delete port_;
     }
 
-    static void exec(const std::string& database, std::initializer_list<std::string> statements) {
+    static void exec(const std::string& database, const std::vector<std::string>& statements) {
         qx::test::Hotel hotel(database);
         hotel.addUser({"0001", "Alice", "P-1", "1001"});
         hotel.addUser({"0002", "Bob", "P-2", ";1002?"});
@@ -94,26 +81,8 @@ protected:
     // One database per case, made from the host's schema.
     static void makeDatabases() {
         exec("qxc_healthy", {});
-        exec("qxc_noview_column",
-             {"drop view HotelUser_V",
-              "create view HotelUser_V as select UserID, UserName, AccessCode from HotelUser"});
-        exec("qxc_no_option", {"delete from HotelOption"});
-        exec("qxc_no_getdate", {"drop function GetDate()"});
-        exec("qxc_null_getdate",
-             {"create or replace function GetDate() returns timestamp language sql as $$ select null::timestamp $$"});
-        exec("qxc_text_getdate",
-             {"drop function GetDate()", "create function GetDate() returns text language sql as $$ select 'soon' $$"});
-        exec("qxc_short_date", {"alter table OnDuty alter column HotelDate type varchar(8)"});
-        exec("qxc_offtime_not_null", {"alter table OnDuty alter column OffTime set not null"});
-        {
-            qx::test::Hotel hotel("qxc_cards");
-            hotel.addUser({"0001", "Alice", "P-1", "1001"});
-            hotel.addUser({"0002", "Bob", "P-2", "1001"});
-            hotel.addUser({"0003", kZhangGbk, "P-3", "777"});
-            hotel.addUser({"0004", "Dan", "P-4", ";777?"});
-            hotel.addUser({"0005", "Eve", "P-5", "5005"});
-            sources_.push_back("qxc_cards");
-        }
+        for (const auto& fault : qx::test::databaseFaults())
+            exec(kPrefix + fault.database, fault.statements);
         // A site whose dba password is not the library's: this database
         // asks for a password, and the role has another one.
         exec("qxc_login", {"alter role dba password 'not-the-built-in-one'"});
@@ -159,11 +128,7 @@ protected:
         const int status = ::pclose(pipe);
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.err = readFile(errors);
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);) {
-            r.lines.push_back(line);
-            if (line.rfind("PROBLEM", 0) == 0) r.problems.push_back(line);
-        }
+        r.splitLines();
         r.statements = loggedSince(readFile(logPath), offset);
         return r;
     }
@@ -171,6 +136,9 @@ protected:
     static void expectOnlyReads(const CheckRun& r) {
         for (const std::string& s : r.statements) EXPECT_TRUE(onlyReads(s)) << "written: " << s;
     }
+
+    // The databases of this test's cluster begin with it.
+    static inline const std::string kPrefix = "qxc_";
 
     static fs::path* dir_;
     static qx::test::PrivateCluster* cluster_;
@@ -182,12 +150,6 @@ fs::path* SiteCheckProgram::dir_ = nullptr;
 qx::test::PrivateCluster* SiteCheckProgram::cluster_ = nullptr;
 std::string* SiteCheckProgram::port_ = nullptr;
 std::vector<std::string> SiteCheckProgram::sources_;
-
-bool anyLine(const std::vector<std::string>& lines, const std::string& start, const std::string& part) {
-    for (const std::string& l : lines)
-        if (l.rfind(start, 0) == 0 && l.find(part) != std::string::npos) return true;
-    return false;
-}
 
 TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
     const fs::path table = *dir_ / "host" / "qxempduty_str.cds";
@@ -229,52 +191,29 @@ TEST_F(SiteCheckProgram, KeepaliveSettingsOfTheDataSourceAreShownWithoutAdvice) 
     EXPECT_FALSE(anyLine(r.lines, "ADVICE ", "")) << r.out;
 }
 
+// The faults of the host's database, as under Wine, and those that only this
+// test's own cluster and file system can stage.
 TEST_F(SiteCheckProgram, EachFaultGivesItsProblemAndExitCodeOne) {
-    struct Case {
-        const char* what;
-        std::string args;
-        std::size_t problemLines;
-        std::vector<std::string> parts;  // each in one of the PROBLEM lines
-    };
     const fs::path garbage = *dir_ / "garbage_str.cds";
     std::ofstream(garbage, std::ios::binary) << "this is not a data packet";
     const std::string missingFolder = (*dir_ / "none").string();
-    const std::vector<Case> cases{
+    std::vector<qx::test::FaultCase> cases{
         {"unknown data source", "nosuchsource", 2,
-         {"data source \"nosuchsource\" is not defined; defined: ", "qxc_healthy",
-          "cannot connect to \"nosuchsource\": [unixODBC][Driver Manager]Data source name not found",
-          "The driver manager does not know the data source"}},
+         {{"data source \"nosuchsource\" is not defined; defined: "}, {"qxc_healthy"},
+          {"cannot connect to \"nosuchsource\": [unixODBC][Driver Manager]Data source name not found"},
+          {"The driver manager does not know the data source"}}},
         {"wrong password", "qxc_login", 1,
-         {"cannot connect to \"qxc_login\": ", "password authentication failed", "The server refused the login"}},
-        {"view without a column", "qxc_noview_column", 1,
-         {"HotelUser_V has no column PassNo, which the library reads"}},
-        {"empty HotelOption", "qxc_no_option", 1, {"HotelOption has no row: the library finds no business date"}},
-        {"no GetDate()", "qxc_no_getdate", 1, {"GetDate() does not answer: ", "getdate() does not exist"}},
-        {"GetDate() answering null", "qxc_null_getdate", 1, {"GetDate() answers null: the library finds no business date"}},
-        {"GetDate() answering a text", "qxc_text_getdate", 1,
-         {"GetDate() answers \"soon\", which the library cannot read as a date and time"}},
-        {"too short HotelDate", "qxc_short_date", 1,
-         {"OnDuty.HotelDate is varchar(8), too short for the business date (YYYY-MM-DD, 10 characters): make it at "
-          "least 10 characters"}},
-        {"clock-out time that refuses null", "qxc_offtime_not_null", 1, {"OnDuty.OffTime does not accept null"}},
-        {"shared card numbers", "qxc_cards", 2,
-         {"access code \"1001\" is shared by Alice (0001), Bob (0002)",
-          "access codes \"777\" and \";777?\" are one card with and without its ;...? frame: " + kZhangUtf8 +
-              " (0003), Dan (0004)"}},
+         {{"cannot connect to \"qxc_login\": "}, {"password authentication failed"}, {"The server refused the login"}}},
         {"unreadable table file", "qxc_healthy --table " + quoted(garbage.string()), 1,
-         {"table file " + garbage.string() + " cannot be read: "}},
+         {{"table file " + garbage.string() + " cannot be read: "}}},
         {"table file in a folder that is not there", "qxc_healthy --table " + quoted(missingFolder + "/t.cds"), 2,
-         {"there is no table file", "cannot write in folder " + missingFolder}},
+         {{"there is no table file"}, {"cannot write in folder " + missingFolder}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const CheckRun r = run(c.args);
-        EXPECT_EQ(r.exitCode, 1) << r.out;
-        EXPECT_EQ(r.problems.size(), c.problemLines) << r.out;
-        for (const std::string& part : c.parts) EXPECT_TRUE(anyLine(r.problems, "PROBLEM", part)) << part << "\n" << r.out;
-        EXPECT_NE(r.lines.back().find("with a problem"), std::string::npos) << r.out;
-        expectOnlyReads(r);
-    }
+    for (const auto& fault : qx::test::databaseFaults()) cases.push_back(fault.withPrefix(kPrefix));
+    // qxcheck speaks English in the C locale, and UTF-8.
+    qx::test::expectFaultsReported(
+        cases, [](const std::string& args) { return run(args); },
+        [](const qx::test::Said& said) { return said.english; });
 }
 
 TEST_F(SiteCheckProgram, AStoppedServerIsReportedAsUnreachable) {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "read_only_statement.h"
+#include "program_cases.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -28,27 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kZhangGbk = "\xd5\xc5\xc8\xfd";  // 张三
+using qx::test::anyLine;
+using qx::test::CheckRun;
+using qx::test::kZhangGbk;
+using qx::test::readFile;
+
 const int kBits = static_cast<int>(sizeof(void*) * 8);
 
 using qx::unique_kernel_handle;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A UTF-8 text in a code page.
 std::string inCodePage(const std::string& utf8, UINT codePage) { return qx::ansiFromUtf8(utf8, codePage); }
-
-struct CheckRun {
-    DWORD exitCode = 0;
-    std::string out;
-    std::vector<std::string> lines;
-    std::vector<std::string> problems;
-};
 
 // Runs qxcheck.exe, which lies beside this program, with `args`; its output
 // and errors through one pipe.
@@ -82,20 +72,11 @@ CheckRun runCheck(const std::string& args) {
     DWORD n = 0;
     while (ReadFile(reader.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) r.out.append(buffer, n);
     WaitForSingleObject(process.get(), INFINITE);
-    GetExitCodeProcess(process.get(), &r.exitCode);
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        r.lines.push_back(line);
-        if (line.rfind("PROBLEM", 0) == 0) r.problems.push_back(line);
-    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.get(), &exitCode);
+    r.exitCode = static_cast<long>(exitCode);
+    r.splitLines();
     return r;
-}
-
-bool anyLine(const std::vector<std::string>& lines, const std::string& start, const std::string& part) {
-    for (const std::string& l : lines)
-        if (l.rfind(start, 0) == 0 && l.find(part) != std::string::npos) return true;
-    return false;
 }
 
 // The test cluster's folder, seen through drive Z:.
@@ -170,35 +151,32 @@ protected:
         original_ = new std::string(readFile(*ini_));
         const std::string port = readFile(clusterFolder() / "port");
 
-        auto make = [](const std::string& db, std::initializer_list<std::string> statements) {
+        auto make = [](const std::string& db, const std::vector<std::string>& statements) {
             qx::test::Hotel hotel(db);
             hotel.addUser({"0001", "Alice", "P-1", "1001"});
             hotel.addUser({"0002", "Bob", "P-2", ";1002?"});
             for (const std::string& sql : statements) hotel.exec(sql);
         };
-        make("qxcw_healthy", {});
-        make("qxcw_noview", {"drop view HotelUser_V",
-                             "create view HotelUser_V as select UserID, UserName, AccessCode from HotelUser"});
-        make("qxcw_no_option", {"delete from HotelOption"});
-        make("qxcw_cards", {"insert into HotelUser values ('0003', '" + kZhangGbk + "', 'P-3', '1001')"});
+        make(kPrefix + "healthy", {});
+        for (const auto& fault : qx::test::databaseFaults()) make(kPrefix + fault.database, fault.statements);
 
         std::ofstream out(*ini_, std::ios::binary | std::ios::app);
-        for (const char* db : {"qxcw_healthy", "qxcw_noview", "qxcw_no_option", "qxcw_cards", "qxcw_other_width"}) {
+        for (const std::string& db : databases()) {
             out << "\n[" << db << "]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\nServername=127.0.0.1\n"
-                << "Port=" << port.substr(0, port.find_first_of("\r\n")) << "\nDatabase="
-                << (std::string(db) == "qxcw_other_width" ? "qxcw_healthy" : db)
+                << "Port=" << port.substr(0, port.find_first_of("\r\n")) << "\nDatabase=" << db
                 << "\nConnSettings=set client_encoding to GBK\n";
         }
-        for (const char* db : {"qxcw_healthy", "qxcw_noview", "qxcw_no_option", "qxcw_cards"})
-            registerSource(db, KEY_WOW64_32KEY, true);
+        out << "\n[qxcw_other_width]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\nServername=127.0.0.1\n"
+            << "Port=" << port.substr(0, port.find_first_of("\r\n")) << "\nDatabase=qxcw_healthy"
+            << "\nConnSettings=set client_encoding to GBK\n";
+        for (const std::string& db : databases()) registerSource(db, KEY_WOW64_32KEY, true);
         // Defined for the 64-bit programs only: where the library's 32 bits
         // do not see it.
         registerSource("qxcw_other_width", KEY_WOW64_64KEY, true);
     }
 
     static void TearDownTestSuite() {
-        for (const char* db : {"qxcw_healthy", "qxcw_noview", "qxcw_no_option", "qxcw_cards"})
-            registerSource(db, KEY_WOW64_32KEY, false);
+        for (const std::string& db : databases()) registerSource(db, KEY_WOW64_32KEY, false);
         registerSource("qxcw_other_width", KEY_WOW64_64KEY, false);
         std::ofstream(*ini_, std::ios::binary | std::ios::trunc) << *original_;
         delete ini_;
@@ -221,6 +199,15 @@ protected:
 
     static std::size_t logSize() { return readFile(clusterFolder() / "server.log").size(); }
 
+    // The databases of this suite on the test cluster begin with it.
+    static inline const std::string kPrefix = "qxcw_";
+    // Each with a data source of its name, for 32-bit programs.
+    static std::vector<std::string> databases() {
+        std::vector<std::string> names{kPrefix + "healthy"};
+        for (const auto& fault : qx::test::databaseFaults()) names.push_back(kPrefix + fault.database);
+        return names;
+    }
+
     static fs::path* ini_;
     static std::string* original_;
 };
@@ -231,7 +218,7 @@ std::string* SiteCheckUnderWine::original_ = nullptr;
 TEST_F(SiteCheckUnderWine, AHealthySiteIsAllOkAndOnlyRead) {
     const std::size_t offset = logSize();
     const CheckRun r = runCheck("qxcw_healthy");
-    EXPECT_EQ(r.exitCode, 0u) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(r.problems.empty()) << r.out;
     EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(), [](const std::string& l) { return l.rfind("OK ", 0) == 0; }),
               7)
@@ -244,33 +231,27 @@ TEST_F(SiteCheckUnderWine, AHealthySiteIsAllOkAndOnlyRead) {
     for (const std::string& s : statements) EXPECT_TRUE(onlyReads(s)) << "written: " << s;
 }
 
+// The faults of the host's database, as natively, and a data source that no
+// one defined.
 TEST_F(SiteCheckUnderWine, FaultsGiveTheirProblemsAndExitCodeOne) {
-    struct Case {
-        const char* what;
-        std::string args;
-        std::size_t problemLines;
-        std::vector<std::string> parts;  // each in one of the PROBLEM lines
-    };
-    const std::vector<Case> cases{
+    const std::string bits = std::to_string(kBits);
+    std::vector<qx::test::FaultCase> cases{
         {"unknown data source", "nosuchsource", 2,
-         {say("data source \"nosuchsource\" is not defined for " + std::to_string(kBits) + "-bit programs",
-              "数据源 \"nosuchsource\" 没有为 " + std::to_string(kBits) + " 位程序定义"),
-          "qxcw_healthy, ", say("cannot connect to \"nosuchsource\"", "无法连接到 \"nosuchsource\"")}},
-        {"view without a column", "qxcw_noview", 1,
-         {say("HotelUser_V has no column PassNo", "HotelUser_V 没有本库读取的列 PassNo")}},
-        {"empty HotelOption", "qxcw_no_option", 1, {say("HotelOption has no row", "HotelOption 没有行")}},
-        {"shared card numbers", "qxcw_cards", 1,
-         {say("access code \"1001\" is shared by", "门禁码 \"1001\" 由"), "Alice (0001), " + kZhangGbk + " (0003)"}},
+         {{"data source \"nosuchsource\" is not defined for " + bits + "-bit programs",
+           "数据源 \"nosuchsource\" 没有为 " + bits + " 位程序定义"},
+          {"qxcw_healthy, "},
+          {"cannot connect to \"nosuchsource\"", "无法连接到 \"nosuchsource\""}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::size_t offset = logSize();
-        const CheckRun r = runCheck(c.args);
-        EXPECT_EQ(r.exitCode, 1u) << r.out;
-        EXPECT_EQ(r.problems.size(), c.problemLines) << r.out;
-        for (const std::string& part : c.parts) EXPECT_TRUE(anyLine(r.problems, "PROBLEM", part)) << part << "\n" << r.out;
-        for (const std::string& s : statementsOfChecks(offset)) EXPECT_TRUE(onlyReads(s)) << "written: " << s;
-    }
+    for (const auto& fault : qx::test::databaseFaults()) cases.push_back(fault.withPrefix(kPrefix));
+    qx::test::expectFaultsReported(
+        cases,
+        [](const std::string& args) {
+            const std::size_t offset = logSize();
+            CheckRun r = runCheck(args);
+            r.statements = statementsOfChecks(offset);
+            return r;
+        },
+        [](const qx::test::Said& said) { return expected(said.in(chinese())); });
 }
 
 // The case the check exists for: defined in the registry, but for programs of
@@ -279,7 +260,7 @@ TEST_F(SiteCheckUnderWine, FaultsGiveTheirProblemsAndExitCodeOne) {
 TEST_F(SiteCheckUnderWine, ADataSourceOfTheOtherWidthIsNamedAsSuch) {
     if (kBits != 32) GTEST_SKIP() << "the x86_64 build's Wine keeps one list of data sources for both widths";
     const CheckRun r = runCheck("qxcw_other_width");
-    EXPECT_EQ(r.exitCode, 1u) << r.out;
+    EXPECT_EQ(r.exitCode, 1) << r.out;
     ASSERT_EQ(r.problems.size(), 2u) << r.out;
     EXPECT_NE(r.problems[0].find("\"qxcw_other_width\""), std::string::npos) << r.out;
     EXPECT_NE(r.problems[0].find(say("is not defined for 32-bit programs", "没有为 32 位程序定义")), std::string::npos)
@@ -292,7 +273,7 @@ TEST_F(SiteCheckUnderWine, AStoppedServerIsUnreachable) {
     ASSERT_TRUE(testServer("halt"));
     const CheckRun r = runCheck("qxcw_healthy");
     ASSERT_TRUE(testServer("resume"));
-    EXPECT_EQ(r.exitCode, 1u) << r.out;
+    EXPECT_EQ(r.exitCode, 1) << r.out;
     ASSERT_EQ(r.problems.size(), 1u) << r.out;
     EXPECT_NE(r.problems[0].find(say("The database server cannot be reached", "无法到达数据库服务器")), std::string::npos)
         << r.out;
@@ -313,7 +294,7 @@ TEST_F(SiteCheckUnderWine, OutputFollowsTheConsolesCodePage) {
     const CheckRun r = runCheck("qxcw_cards");
     SetConsoleOutputCP(before);
     if (ownConsole) FreeConsole();
-    EXPECT_EQ(r.exitCode, 1u) << r.out;
+    EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_TRUE(anyLine(r.problems, "PROBLEM", inCodePage("张三 (0003)", CP_UTF8))) << r.out;
     EXPECT_FALSE(anyLine(r.problems, "PROBLEM", kZhangGbk)) << r.out;
     if (chinese()) {

@@ -207,8 +207,7 @@ bool ScreenCapture::saveBmp(const std::filesystem::path& file) const {
 ErrorBoxSeen closeErrorBox(DWORD threadId) {
     ErrorBoxSeen seen;
     HWND box = nullptr;
-    waitUntil([&] { return (box = findThreadWindow(threadId, "#32770")) != nullptr; });
-    if (!box) return seen;
+    if (!waitUntil([&] { return (box = findThreadWindow(threadId, "#32770")) != nullptr; })) return seen;
     seen.caption = windowText(box);
     HICON stop = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_HAND));
     for (HWND c : childWindows(box)) {
@@ -229,7 +228,7 @@ ErrorBoxSeen closeErrorBox(DWORD threadId) {
 }
 
 void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
+    (void)pumpUntil([] { return false; }, ms);  // never holds: the time runs out by design
 }
 
 // ----------------------------------------------------------------- keyboard

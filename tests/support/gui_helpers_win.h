@@ -20,13 +20,19 @@
 #include <thread>
 #include <vector>
 
+// The waits below say whether what they waited for happened; a test that
+// drops the answer would not notice a time-out. Dropping it is an error in
+// every file that includes this one: a wait whose time-out is fine says so
+// with (void) and a comment.
+#pragma GCC diagnostic error "-Wunused-result"
+
 namespace qx::test {
 
 // Dispatches this thread's messages until cond() holds; false on timeout.
-bool pumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+[[nodiscard]] bool pumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 
 // Polls (from any thread) until cond() holds; false on timeout.
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+[[nodiscard]] bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 
 std::string windowText(HWND w);
 
@@ -164,7 +170,7 @@ private:
 bool sendMouse(DWORD flags, POINT screen = {-1, -1});
 
 // Moves the pointer to a screen point and waits until it is there.
-bool moveMouseTo(POINT screen, int timeoutMs = 3000);
+[[nodiscard]] bool moveMouseTo(POINT screen, int timeoutMs = 3000);
 
 // A left click (press and release) at a screen point.
 bool clickAt(POINT screen);
@@ -250,10 +256,10 @@ bool screenShows(HWND w);
 // display gets those pixels only when Wine pushes them there from the
 // message loop: a screen read straight after painting may still see what
 // was there before (on Xvfb, black).
-bool waitUntilOnScreen(HWND w, int timeoutMs = 3000);
+[[nodiscard]] bool waitUntilOnScreen(HWND w, int timeoutMs = 3000);
 
 // Makes the top-level window visible, paints it and its children now, and
 // waits until the screen shows it; false if it never does.
-bool showAndPaint(HWND w);
+[[nodiscard]] bool showAndPaint(HWND w);
 
 }  // namespace qx::test

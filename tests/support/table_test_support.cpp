@@ -16,6 +16,22 @@ void writeBytes(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
+std::map<std::string, datapacket::Row> tableFileRows(const fs::path& path) {
+    std::map<std::string, datapacket::Row> rows;
+    if (auto table = tablefile::load(path.string()))
+        for (auto& row : table->rows) rows[row[0]] = row;
+    return rows;
+}
+
+void translateTableFile(const fs::path& path, int column, const std::map<std::string, std::string>& texts) {
+    std::vector<datapacket::Row> rows;
+    for (auto [id, row] : tableFileRows(path)) {
+        if (auto it = texts.find(id); it != texts.end()) row.at(1 + column) = it->second;
+        rows.push_back(row);
+    }
+    tablefile::save(path.string(), rows);
+}
+
 TempFolder::TempFolder() {
     std::random_device rd;
     path_ = fs::temp_directory_path() / ("qxtable-" + std::to_string(rd()) + std::to_string(rd()));

@@ -4,12 +4,14 @@
 
 #include "localisation/file_system.h"
 #include "localisation/language_table.h"
+#include "localisation/table_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +23,14 @@ namespace fs = std::filesystem;
 // The whole content of a file, and a file written with exactly these bytes.
 std::string readBytes(const fs::path& p);
 void writeBytes(const fs::path& p, const std::string& bytes);
+
+// The rows of the table file at `path` by their key; none when it cannot be
+// read.
+std::map<std::string, datapacket::Row> tableFileRows(const fs::path& path);
+// A translator's work: `texts` by row key in translation column `column` (1
+// to 3) of the table file at `path`; the other rows and columns stay as they
+// are. The rows are saved in key order.
+void translateTableFile(const fs::path& path, int column, const std::map<std::string, std::string>& texts);
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when this object goes.

@@ -168,7 +168,7 @@ TEST(Timer, FiresEveryIntervalAndStops) {
     ASSERT_TRUE(pumpUntil([&] { return ticks >= 3; }));
     t.setEnabled(false);
     const int stoppedAt = ticks;
-    pumpUntil([] { return false; }, 150);
+    test::pumpFor(150);
     EXPECT_EQ(ticks, stoppedAt);
 }
 
@@ -180,7 +180,7 @@ TEST(Timer, StartingARunningTimerDoesNotRestartItsPeriod) {
     t.setInterval(600);
     const auto start = clock::now();
     t.setEnabled(true);
-    pumpUntil([&] { return clock::now() - start > std::chrono::milliseconds(400); }, 1000);
+    test::pumpFor(400);
     t.setEnabled(true);  // a restart would move the first tick to about 1000 ms
     ASSERT_TRUE(pumpUntil([&] { return ticks >= 1; }, 3000));
     const auto firstTick = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();

@@ -155,9 +155,9 @@ TEST(MouseHelpers, ClickLandsOnTheCentrePixel) {
     for (auto& p : panels) {
         SCOPED_TRACE(p->width());
         test::ScreenshotOnFailure screenshot;
-        std::atomic<bool> clicked{false};
+        std::atomic<bool> shown{false}, clicked{false};
         std::thread driver([&] {
-            test::waitUntil([&] { return IsWindowVisible(form.handle()) != FALSE; });
+            shown = test::waitUntil([&] { return IsWindowVisible(form.handle()) != FALSE; });
             clicked = test::clickAt(p->handle());
             // Ends the loop if the click went elsewhere, so that the test
             // fails instead of hanging.
@@ -166,6 +166,7 @@ TEST(MouseHelpers, ClickLandsOnTheCentrePixel) {
         });
         form.showModal();
         driver.join();
+        EXPECT_TRUE(shown) << "the form never showed";
         EXPECT_TRUE(clicked);
         const POINT centre{p->width() / 2, p->height() / 2};
         EXPECT_EQ(p->down.x, centre.x);
