@@ -474,11 +474,11 @@ struct MouseStep {
     // A button's press or release: the window whose message it becomes (the
     // form's when it lands beside the button and nothing holds the capture).
     bool toForm = false;
-    std::optional<bool> looksPressed;  // the screen comes to show the pressed (or the raised) look
+    std::optional<bool> looksPressed{};  // the screen comes to show the pressed (or the raised) look
     bool staysRaised = false;          // the pressed look does not show within 400 ms
-    std::optional<bool> down, tracking, captured;
-    std::optional<int> glyphLeft;  // where the glyph sits now
-    std::optional<int> clicks;     // the clicks so far
+    std::optional<bool> down{}, tracking{}, captured{};
+    std::optional<int> glyphLeft{};  // where the glyph sits now
+    std::optional<int> clicks{};     // the clicks so far
 };
 
 // A sequence and the clicks it makes, each giving the form the button's
@@ -535,15 +535,28 @@ void runMouseSequence(const MouseSequence& sequence)
             ASSERT_TRUE(pumpUntil([&] { return watch.taken(message, target) == before + 1; }))
                 << "the mouse button's message never reached " << (step.toForm ? "the form" : "the button");
         }
-        if (step.looksPressed)
+        if (step.looksPressed) {
             EXPECT_TRUE(d.looksPressed(*step.looksPressed))
                 << (*step.looksPressed ? "never looked pressed" : "never looked raised");
-        if (step.staysRaised) EXPECT_FALSE(d.looksPressed(true, 400)) << "the button looked pressed";
-        if (step.down) EXPECT_EQ(d.button.down(), *step.down);
-        if (step.tracking) EXPECT_EQ(d.button.tracking(), *step.tracking);
-        if (step.captured) EXPECT_EQ(GetCapture() != nullptr, *step.captured);
-        if (step.glyphLeft) EXPECT_EQ(d.button.glyphRect().left, *step.glyphLeft);
-        if (step.clicks) EXPECT_EQ(d.clicks, *step.clicks);
+        }
+        if (step.staysRaised) {
+            EXPECT_FALSE(d.looksPressed(true, 400)) << "the button looked pressed";
+        }
+        if (step.down) {
+            EXPECT_EQ(d.button.down(), *step.down);
+        }
+        if (step.tracking) {
+            EXPECT_EQ(d.button.tracking(), *step.tracking);
+        }
+        if (step.captured) {
+            EXPECT_EQ(GetCapture() != nullptr, *step.captured);
+        }
+        if (step.glyphLeft) {
+            EXPECT_EQ(d.button.glyphRect().left, *step.glyphLeft);
+        }
+        if (step.clicks) {
+            EXPECT_EQ(d.clicks, *step.clicks);
+        }
     }
     EXPECT_TRUE(pumpUntil([&] { return !d.button.tracking() && d.clicks >= sequence.clicks; }))
         << "the button still tracks the mouse, or the click never came";
@@ -627,8 +640,9 @@ TEST(ShapeButtonKeys, SpaceEnterAndEscapeNeverClick)
     test::MessageWatch watch;
     int keysHandled = 0;
     HWND focusAfter = nullptr;
+    std::atomic<bool> focused{false};
     std::thread driver([&] {
-        if (test::waitUntil([&] { return test::focusOf(thread) == d.edit.handle(); })) {
+        if ((focused = test::waitUntil([&] { return test::focusOf(thread) == d.edit.handle(); }))) {
             for (WORD vk : {WORD(VK_SPACE), WORD(VK_RETURN), WORD(VK_ESCAPE), WORD(VK_TAB), WORD(VK_SPACE)}) {
                 const int before = watch.taken(WM_KEYUP, nullptr, vk);
                 sendKey(vk);
@@ -643,6 +657,7 @@ TEST(ShapeButtonKeys, SpaceEnterAndEscapeNeverClick)
     });
     const int result = d.form.showModal();
     driver.join();
+    EXPECT_TRUE(focused) << "the card box never got the focus in the modal loop";
     EXPECT_EQ(keysHandled, 5);
     EXPECT_EQ(result, 2) << "ended by the close request, not by a click";
     EXPECT_EQ(d.clicks, 1);
@@ -719,7 +734,7 @@ TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
     const DWORD thread = GetCurrentThreadId();
     ErrorBoxes boxes;
     std::string typed;
-    std::atomic<bool> shown{false};
+    std::atomic<bool> shown{false}, focused{false};
     std::thread driver([&] {
         shown = test::waitUntil([&] { return IsWindowVisible(d.form.handle()) != FALSE; });
         // Paints come again and again: the box covers the dialog, and the
@@ -730,7 +745,7 @@ TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
             boxes.watch(thread, 400);
         }
         // Still usable: the card box takes keys.
-        if (test::waitUntil([&] { return test::focusOf(thread) == edit.handle(); }))
+        if ((focused = test::waitUntil([&] { return test::focusOf(thread) == edit.handle(); })))
             test::sendText("123", test::Typing{4, false},
                            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
         EXPECT_TRUE(test::waitUntil([&] { return test::windowText(edit.handle()) == "123"; }))
@@ -742,6 +757,7 @@ TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
     driver.join();
     setCreateDibSectionFunction(nullptr);
     EXPECT_TRUE(shown) << "the form never showed";
+    EXPECT_TRUE(focused) << "the card box never got the focus";
     EXPECT_EQ(result, 2);
     EXPECT_EQ(boxes.seen, 1);
     EXPECT_EQ(boxes.firstText, "Cannot create a glyph image.");
@@ -764,8 +780,9 @@ TEST(ShapeButtonErrors, AKeyboardClickThatFailsIsShownAndTheLoopGoesOn)
     const DWORD thread = GetCurrentThreadId();
     test::ErrorBoxSeen seen;
     bool stillOpen = false;
+    std::atomic<bool> focused{false};
     std::thread driver([&] {
-        if (test::waitUntil([&] { return test::focusOf(thread) == d.edit.handle(); })) {
+        if ((focused = test::waitUntil([&] { return test::focusOf(thread) == d.edit.handle(); }))) {
             sendKey(VK_RETURN);
             seen = test::closeErrorBox(thread);
             EXPECT_TRUE(test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); }))
@@ -777,6 +794,7 @@ TEST(ShapeButtonErrors, AKeyboardClickThatFailsIsShownAndTheLoopGoesOn)
     int result = 0;
     EXPECT_NO_THROW(result = d.form.showModal());
     driver.join();
+    EXPECT_TRUE(focused) << "the card box never got the focus in the modal loop";
     EXPECT_EQ(d.clicks, 1);
     EXPECT_EQ(seen.text, "The click failed.");
     EXPECT_TRUE(stillOpen);

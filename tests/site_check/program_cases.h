@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "read_only_statement.h"
@@ -52,13 +53,17 @@ inline bool anyLine(const std::vector<std::string>& lines, const std::string& st
     return false;
 }
 
-// A text qxcheck prints, in English and in Chinese, UTF-8; no Chinese means
-// the same in both (a name, the driver's words).
+// A text qxcheck prints, in English and in Chinese, UTF-8; or one that is the
+// same in both (a name, the driver's words).
 struct Said {
+    Said(std::string both) : english(both), chinese(std::move(both)) {}
+    Said(std::string inEnglish, std::string inChinese)
+        : english(std::move(inEnglish)), chinese(std::move(inChinese)) {}
+
+    const std::string& in(bool inChinese) const { return inChinese ? chinese : english; }
+
     std::string english;
     std::string chinese;
-
-    const std::string& in(bool inChinese) const { return inChinese && !chinese.empty() ? chinese : english; }
 };
 
 // A run of qxcheck with `args` that must end with exit code 1 and
