@@ -54,4 +54,7 @@ std::optional<std::string> exactUtf8FromAnsi(std::string_view text, unsigned cod
 // bytes is kept whole.
 std::size_t wholeCharacterLength(std::string_view text, std::size_t maxBytes, unsigned codePage = kAnsiCodePage);
 
+// Appends the UTF-8 bytes of one code point (at most U+10FFFF) to `out`.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 }  // namespace qx

@@ -24,26 +24,6 @@ bool isNameChar(char c) {
     return !isSpace(c) && c != '=' && c != '>' && c != '/' && c != '<' && c != '"' && c != '\'';
 }
 
-std::string encodeUtf8(std::uint32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 struct Element {
     std::string_view name;
     std::vector<std::pair<std::string_view, std::string>> attributes;
@@ -206,7 +186,9 @@ private:
         // byte of the ANSI text; anything else is a Unicode character, a "?"
         // when the ANSI code page lacks it.
         if (!utf8_ && cp < 0x100) return std::string(1, static_cast<char>(cp));
-        return ansiFromUtf8(encodeUtf8(cp));
+        std::string utf8;
+        appendUtf8(utf8, cp);
+        return ansiFromUtf8(utf8);
     }
 
     std::string_view text_;
