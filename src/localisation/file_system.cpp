@@ -12,7 +12,7 @@ FaultInjector& injector() {
 
 }  // namespace
 
-void SetFaultInjectorForTesting(FaultInjector f) { injector() = std::move(f); }
+void setFaultInjectorForTesting(FaultInjector f) { injector() = std::move(f); }
 
 void detail::injectFault(FileOperation operation, const std::string& path) {
     if (const auto& f = injector()) f(operation, path);

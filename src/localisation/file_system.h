@@ -72,7 +72,7 @@ std::vector<FileAge> filesStartingWith(const std::string& pathPrefix) noexcept;
 // or return to let the operation run. An empty function removes it.
 enum class FileOperation { Read, Write, Replace, Rename };
 using FaultInjector = std::function<void(FileOperation, const std::string& path)>;
-void SetFaultInjectorForTesting(FaultInjector injector);
+void setFaultInjectorForTesting(FaultInjector injector);
 
 namespace detail {
 // Called by the platform implementations at the start of each operation.

@@ -176,7 +176,7 @@ int LanguageID() { return gLanguageID; }
 
 bool LanguageTableModified() { return gModified; }
 
-void SetModulePathsForTesting(const std::string& libraryPath, const std::string& hostPath) {
+void setModulePathsForTesting(const std::string& libraryPath, const std::string& hostPath) {
     gLibraryPathForTesting = libraryPath;
     gHostPathForTesting = hostPath;
 }

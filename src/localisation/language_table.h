@@ -30,6 +30,6 @@ std::string LanguageTablePath();
 
 // For tests: replaces the two module paths the system reports, the library
 // file's and the host executable's. Empty texts restore the system's answer.
-void SetModulePathsForTesting(const std::string& libraryPath, const std::string& hostPath);
+void setModulePathsForTesting(const std::string& libraryPath, const std::string& hostPath);
 
 }  // namespace qx

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "support/card_fixture.h"
 #include "support/private_cluster.h"
 #include "duty/odbc.h"
 #include "duty/odbc_query.h"
@@ -55,7 +56,7 @@ public:
 // network still carried packets.
 struct Session {
     explicit Session(const std::string& extra) : query(connection) {
-        connection.connect("DSN=qxtest;UID=dba;PWD=KRe7tmqB" + extra);
+        connection.connect(qx::test::kTestLogin + extra);
         query.setSql("select 1");
         query.open();
         query.close();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "duty/odbc_api.h"
+#include "support/card_fixture.h"
 #include "support/scratch_db.h"
 #include "support/unknown_source.h"
 
@@ -196,7 +197,7 @@ TEST(OdbcConnection, FailedLoginsRaiseTheDriversDiagnostic) {
         EXPECT_FALSE(connection.connected());
     }
     // The same handle connects once given a usable login.
-    connection.connect("DSN=qxtest;UID=dba;PWD=KRe7tmqB");
+    connection.connect(qx::test::kTestLogin);
     EXPECT_TRUE(connection.connected());
 }
 
@@ -213,7 +214,7 @@ TEST(OdbcConnection, AServerErrorArrivesWholeInTheAnsiCodePage) {
         {"Chinese", "\xcc\xa8\xb9\xf1\xd2\xd1\xb9\xd8\xb1\xd5: \xb3\xac\xca\xb1"},
     };
     qx::odbc::Connection connection;
-    connection.connect("DSN=qxtest;UID=dba;PWD=KRe7tmqB");
+    connection.connect(qx::test::kTestLogin);
     qx::OdbcQuery query(connection);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +231,7 @@ TEST(OdbcConnection, AServerErrorArrivesWholeInTheAnsiCodePage) {
 
 TEST(OdbcConnection, AFailedDisconnectLeavesAFreshHandleThatConnectsAgain) {
     qx::odbc::Connection connection;
-    connection.connect("DSN=qxtest;UID=dba;PWD=KRe7tmqB");
+    connection.connect(qx::test::kTestLogin);
     // A statement of someone else's on the connection, left waiting for
     // data at execution: the driver manager refuses to disconnect.
     SQLHANDLE waiting = SQL_NULL_HANDLE;
@@ -249,7 +250,7 @@ TEST(OdbcConnection, AFailedDisconnectLeavesAFreshHandleThatConnectsAgain) {
     EXPECT_NE(connection.handle(), before);
     // The handle that failed is not used again; the fresh one connects and
     // runs statements.
-    connection.connect("DSN=qxtest;UID=dba;PWD=KRe7tmqB");
+    connection.connect(qx::test::kTestLogin);
     EXPECT_TRUE(connection.connected());
     qx::OdbcQuery again(connection);
     EXPECT_EQ(scalar(again, "select 40 + 2"), "42");

@@ -28,6 +28,7 @@
 #include "duty/duty_messages.h"
 #include "duty/duty_module.h"
 #include "duty/emp_duty_dlg_win.h"
+#include "support/card_fixture.h"
 #include "support/held_lock.h"
 #include "support/scratch_db.h"
 #include "support/test_server_win.h"

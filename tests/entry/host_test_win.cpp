@@ -26,10 +26,12 @@
 #include "duty/odbc.h"
 #include "duty/odbc_query.h"
 #include "support/apartment_win.h"
+#include "support/card_fixture.h"
 #include "support/held_lock.h"
 #include "support/unknown_source.h"
 #include "localisation/datapacket.h"
 #include "localisation/table_file.h"
+#include "support/table_test_support.h"
 #include "support/test_server_win.h"
 #include "support/gui_helpers_win.h"
 
@@ -333,11 +335,6 @@ std::filesystem::path tableFile() {
     return std::filesystem::path(exe).parent_path() / "qxempduty_str.cds";
 }
 
-std::string bytesOf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(Host, FirstCallFillsTheTableFileAndAnUnchangedCallLeavesItAlone) {
     Library lib;
     auto onDuty = lib.byOrdinal<VoidText>(3);
@@ -359,13 +356,13 @@ TEST(Host, FirstCallFillsTheTableFileAndAnUnchangedCallLeavesItAlone) {
         EXPECT_EQ(numbered[i][2] + numbered[i][3] + numbered[i][4], "") << i;
     }
 
-    const std::string before = bytesOf(tableFile());
+    const std::string before = qx::test::readBytes(tableFile());
     const auto written = std::filesystem::last_write_time(tableFile());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     dialog = std::async(std::launch::async, closeDutyDialog, GetCurrentThreadId(), std::chrono::seconds(30));
     onDuty("qxtest");
     ASSERT_TRUE(dialog.get());
-    EXPECT_EQ(bytesOf(tableFile()), before);
+    EXPECT_EQ(qx::test::readBytes(tableFile()), before);
     EXPECT_EQ(std::filesystem::last_write_time(tableFile()), written);
 }
 

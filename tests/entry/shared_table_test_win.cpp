@@ -22,6 +22,7 @@
 #include "duty/duty_messages.h"
 #include "localisation/datapacket.h"
 #include "localisation/table_file.h"
+#include "support/table_test_support.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ std::set<std::string> expectedKeys() {
 // The translation of one key in one column in the import of one set.
 std::string translation(char set, int column, const std::string& key) {
     return std::string(1, set) + std::to_string(column) + " " + key;
-}
-
-std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 fs::path ownFolder() {
@@ -206,7 +202,7 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
     const std::regex roundLine(R"(round (\d+) language (\d) (ok|FAILED) title "(.*)\")");
     int rounds = 0, translatedTitles = 0;
     for (int i = 0; i < kHosts; ++i) {
-        const std::string log = bytesOf(folder_ / ("host-" + std::to_string(i) + ".log"));
+        const std::string log = qx::test::readBytes(folder_ / ("host-" + std::to_string(i) + ".log"));
         SCOPED_TRACE("host " + std::to_string(i) + ":\n" + log);
         EXPECT_EQ(hostCodes[i], 0);
         int hostRounds = 0;
@@ -236,7 +232,7 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
     ASSERT_EQ(importCodes.size(), static_cast<std::size_t>(kImports));
     for (int i = 0; i < kImports; ++i)
         EXPECT_EQ(importCodes[i], 0) << "import " << i << ":\n"
-                                     << bytesOf(folder_ / ("import-" + std::to_string(i) + ".log"));
+                                     << qx::test::readBytes(folder_ / ("import-" + std::to_string(i) + ".log"));
 
     // Nothing set aside and nothing left over: only the programs, the logs,
     // the translations and the table.
@@ -297,9 +293,9 @@ TEST_F(SharedTable, AnImportWhileACallIsOpenSurvivesTheCallsSave) {
     SetEvent(hold.get());
     const int hostCode = finish(host, 60000);
 
-    ASSERT_TRUE(dialogShown) << bytesOf(folder_ / "host.log");
-    EXPECT_EQ(importCode, 0) << bytesOf(folder_ / "import.log");
-    EXPECT_EQ(hostCode, 0) << bytesOf(folder_ / "host.log");
+    ASSERT_TRUE(dialogShown) << qx::test::readBytes(folder_ / "host.log");
+    EXPECT_EQ(importCode, 0) << qx::test::readBytes(folder_ / "import.log");
+    EXPECT_EQ(hostCode, 0) << qx::test::readBytes(folder_ / "host.log");
     auto saved = qx::tablefile::load(table().string());
     ASSERT_TRUE(saved);
     std::map<std::string, Row> rows;

@@ -64,18 +64,18 @@ TEST(LanguageTableFileName, CutsTheLibraryNameAtItsFirstPoint) {
         {"\\\\server\\share\\.hidden.dll", "_str.cds"},
     };
     for (const auto& c : cases) {
-        qx::SetModulePathsForTesting(c.library, "C:\\host\\host.exe");
+        qx::setModulePathsForTesting(c.library, "C:\\host\\host.exe");
         EXPECT_EQ(qx::LanguageTableFileName(), c.expected) << c.library;
     }
-    qx::SetModulePathsForTesting("", "");
+    qx::setModulePathsForTesting("", "");
 }
 
 TEST(LanguageTablePath, LivesInTheHostExecutablesFolderNotTheLibrarys) {
-    qx::SetModulePathsForTesting("C:\\libs\\a.b.dll", "C:\\Hotel\\front\\host.exe");
+    qx::setModulePathsForTesting("C:\\libs\\a.b.dll", "C:\\Hotel\\front\\host.exe");
     EXPECT_EQ(qx::LanguageTablePath(), "C:\\Hotel\\front\\a_str.cds");
-    qx::SetModulePathsForTesting("C:\\libs\\qxempduty.dll", "host.exe");
+    qx::setModulePathsForTesting("C:\\libs\\qxempduty.dll", "host.exe");
     EXPECT_EQ(qx::LanguageTablePath(), "qxempduty_str.cds");
-    qx::SetModulePathsForTesting("", "");
+    qx::setModulePathsForTesting("", "");
 }
 
 class LanguageTable : public TableFolderTest {
@@ -416,7 +416,7 @@ TEST_F(LanguageTable, ReopeningAfterAFailedSaveStillReadsTheFile) {
     qx::tablefile::save(tableFile().string(), {{"1", "m1", "one", "", ""}});
     qx::OpenLanguageTable();
     qx::TranslateByKey("tfa.caption", "A");
-    qx::files::SetFaultInjectorForTesting([](qx::files::FileOperation op, const std::string& path) {
+    qx::files::setFaultInjectorForTesting([](qx::files::FileOperation op, const std::string& path) {
         if (op == qx::files::FileOperation::Write)
             throw qx::files::FileError(qx::files::FileFault::Other, "Cannot write file \"" + path + "\". Disk full");
     });
@@ -427,7 +427,7 @@ TEST_F(LanguageTable, ReopeningAfterAFailedSaveStillReadsTheFile) {
     EXPECT_FALSE(qx::LanguageTableModified());
     qx::SetLanguageID(1);
     EXPECT_EQ(qx::TranslateByNumber(1, "m1"), "one");
-    qx::files::SetFaultInjectorForTesting({});
+    qx::files::setFaultInjectorForTesting({});
     qx::SeedNumberedStrings(kMessages, 9);
     qx::ReleaseLanguageTable();
     const auto rows = loadRows(tableFile());
@@ -459,7 +459,7 @@ protected:
     // the calls.
     void failFirst(FileOperation operation, FileFault fault, int failures) {
         calls = 0;
-        qx::files::SetFaultInjectorForTesting([=, this](FileOperation op, const std::string& path) {
+        qx::files::setFaultInjectorForTesting([=, this](FileOperation op, const std::string& path) {
             if (op != operation || path.rfind(tableFile().string(), 0) != 0) return;
             const bool fail = failures < 0 || calls < failures;
             ++calls;
@@ -507,7 +507,7 @@ TEST_F(SharedTableFile, AFileThatCannotBeReadNowIsLeftAloneAndTheCallShowsTheBui
             EXPECT_EQ(calls, 1);
             EXPECT_LT(tookMs, 500);
         }
-        qx::files::SetFaultInjectorForTesting({});
+        qx::files::setFaultInjectorForTesting({});
         // Neither set aside nor saved over, and still there for the next call.
         EXPECT_EQ(readBytes(tableFile()), before);
         EXPECT_EQ(otherFiles(), std::vector<std::string>{});
@@ -570,7 +570,7 @@ TEST_F(SharedTableFile, ReplacingTheFileIsTriedAgainWhileAnotherProcessHoldsIt) 
             EXPECT_LT(tookMs, 3000);
         }
         EXPECT_EQ(otherFiles(), std::vector<std::string>{}) << "no temporary file left";
-        qx::files::SetFaultInjectorForTesting({});
+        qx::files::setFaultInjectorForTesting({});
         qx::ReleaseLanguageTable();
         EXPECT_EQ(loadRows(tableFile()).size(), 10u);
     }
@@ -583,13 +583,13 @@ TEST_F(SharedTableFile, AnotherProcessSavingAtTheSameMomentDoesNotBreakTheSave) 
     bool theySaved = false;
     qx::OpenLanguageTable();
     qx::SeedNumberedStrings(kMessages, 9);
-    qx::files::SetFaultInjectorForTesting([&](FileOperation op, const std::string&) {
+    qx::files::setFaultInjectorForTesting([&](FileOperation op, const std::string&) {
         if (op != FileOperation::Replace || std::exchange(theySaved, true)) return;
         qx::tablefile::save(tableFile().string(), theirs);
     });
     EXPECT_NO_THROW(qx::ReleaseLanguageTable());
     EXPECT_TRUE(theySaved);
-    qx::files::SetFaultInjectorForTesting({});
+    qx::files::setFaultInjectorForTesting({});
     // The last one to finish wins, with its whole file.
     const auto rows = loadRows(tableFile());
     EXPECT_EQ(rows.size(), 10u);
@@ -668,7 +668,7 @@ TEST_F(SharedTableFile, ASaveKeepsWhatAnotherProcessWroteMeanwhileAndAddsItsOwnN
         EXPECT_TRUE(qx::LanguageTableModified());
         c.meanwhile();
         EXPECT_NO_THROW(qx::ReleaseLanguageTable());
-        qx::files::SetFaultInjectorForTesting({});
+        qx::files::setFaultInjectorForTesting({});
         EXPECT_EQ(loadRows(tableFile()), c.expected);
         EXPECT_EQ(otherFiles(), std::vector<std::string>{});
     }
@@ -681,7 +681,7 @@ TEST_F(SharedTableFile, AFileThatCannotBeReadAtTheSaveIsNotWrittenOver) {
     EXPECT_EQ(qx::TranslateByKey("tfform.caption", "Form"), "Form");
     failFirst(FileOperation::Read, FileFault::AccessDenied, -1);
     EXPECT_THROW(qx::SaveLanguageTable(), FileError);
-    qx::files::SetFaultInjectorForTesting({});
+    qx::files::setFaultInjectorForTesting({});
     EXPECT_EQ(loadRows(tableFile()), before);
     EXPECT_TRUE(qx::LanguageTableModified());
     // Readable again: the next save merges.
@@ -710,7 +710,7 @@ TEST_F(SharedTableFile, AnUnreadableFileIsNotSetAsideOnceAnotherProcessReplacedI
         c.meanwhile();
         const std::string before = readBytes(tableFile());
         EXPECT_NO_THROW(qx::ReleaseLanguageTable());
-        qx::files::SetFaultInjectorForTesting({});
+        qx::files::setFaultInjectorForTesting({});
         // Neither set aside nor written over: what is there now may be
         // another process's table.
         EXPECT_EQ(readBytes(tableFile()), before);

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const fs::path folder = fs::temp_directory_path() / ("qxtable-bench-" + std::to_string(::time(nullptr)));
     fs::create_directories(folder);
-    qx::SetModulePathsForTesting("qxempduty.dll", (folder / "host.exe").string());
+    qx::setModulePathsForTesting("qxempduty.dll", (folder / "host.exe").string());
     const std::string path = qx::LanguageTablePath();
 
     std::vector<qx::datapacket::Row> rows;

@@ -16,15 +16,9 @@
 #include <vector>
 
 #include "read_only_statement.h"
+#include "support/table_test_support.h"
 
 namespace qx::test {
-
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One run of qxcheck: its exit code, what it printed, and the statements
 // that its sessions left in the server's log meanwhile.

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 using qx::test::anyLine;
 using qx::test::CheckRun;
-using qx::test::readFile;
+using qx::test::readBytes;
 
 // UTF-8 of 张三, the employee whose name the host stores in GBK.
 const std::string kZhangUtf8 = "\xe5\xbc\xa0\xe4\xb8\x89";
@@ -57,7 +57,7 @@ protected:
         dir_ = new fs::path(fs::temp_directory_path() / ("qxcheck-cluster-" + std::to_string(::getpid())));
         fs::create_directories(*dir_);
         cluster_ = new qx::test::PrivateCluster(dir_->string());
-        port_ = new std::string(readFile(*dir_ / "port"));
+        port_ = new std::string(readBytes(*dir_ / "port"));
         while (!port_->empty() && std::isspace(static_cast<unsigned char>(port_->back()))) port_->pop_back();
         makeDatabases();
     }
@@ -86,9 +86,9 @@ protected:
         // A site whose dba password is not the library's: this database
         // asks for a password, and the role has another one.
         exec("qxc_login", {"alter role dba password 'not-the-built-in-one'"});
-        const std::string data = readFile(*dir_ / "datadir");
+        const std::string data = readBytes(*dir_ / "datadir");
         const fs::path hba = fs::path(data.substr(0, data.find_last_not_of(" \n") + 1)) / "pg_hba.conf";
-        const std::string rules = readFile(hba);
+        const std::string rules = readBytes(hba);
         std::ofstream(hba, std::ios::trunc) << "host qxc_login all 127.0.0.1/32 scram-sha-256\n" << rules;
         qx::odbc::Connection admin;
         admin.connect(qx::test::connectionString());
@@ -98,7 +98,7 @@ protected:
 
         // A data source per database, beside the cluster's own.
         std::ofstream ini(*dir_ / "sites.ini");
-        ini << readFile(*dir_ / "odbc.ini");
+        ini << readBytes(*dir_ / "odbc.ini");
         for (const std::string& db : sources_) {
             ini << "\n[" << db << "]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\nServername=127.0.0.1\n"
                 << "Port=" << *port_ << "\nDatabase=" << db << "\nConnSettings=set client_encoding to GBK\n";
@@ -115,7 +115,7 @@ protected:
         const char* program = std::getenv("QXCHECK_PROGRAM");
         if (!program) throw std::runtime_error("QXCHECK_PROGRAM is not set");
         const std::string logPath = cluster_->logPath();
-        const std::size_t offset = readFile(logPath).size();
+        const std::size_t offset = readBytes(logPath).size();
         const fs::path errors = *dir_ / "stderr.txt";
         const std::string command = "env -u LC_ALL -u LC_MESSAGES LANG=" + lang +
                                     " ODBCINI=" + quoted((*dir_ / "sites.ini").string()) + " " + quoted(program) +
@@ -127,9 +127,9 @@ protected:
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
         const int status = ::pclose(pipe);
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = readFile(errors);
+        r.err = readBytes(errors);
         r.splitLines();
-        r.statements = loggedSince(readFile(logPath), offset);
+        r.statements = loggedSince(readBytes(logPath), offset);
         return r;
     }
 

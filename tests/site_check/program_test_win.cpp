@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using qx::test::anyLine;
 using qx::test::CheckRun;
 using qx::test::kZhangGbk;
-using qx::test::readFile;
+using qx::test::readBytes;
 
 const int kBits = static_cast<int>(sizeof(void*) * 8);
 
@@ -89,7 +89,7 @@ fs::path clusterFolder() {
 // The server's statements from byte `offset` of its log on, of the sessions
 // that described OnDuty as qxcheck does: qxcheck's own, whatever else runs.
 std::vector<std::string> statementsOfChecks(std::size_t offset) {
-    const std::string log = readFile(clusterFolder() / "server.log");
+    const std::string log = readBytes(clusterFolder() / "server.log");
     std::istringstream lines(log.substr(std::min(offset, log.size())));
     const std::regex entry(R"(\[([0-9]+)\] LOG:  (?:statement|execute [^:]*): (.*))");
     std::vector<std::pair<std::string, std::string>> all;
@@ -148,8 +148,8 @@ protected:
         const char* ini = std::getenv("ODBCINI");
         ASSERT_NE(ini, nullptr);
         ini_ = new fs::path(std::string("Z:") + ini);
-        original_ = new std::string(readFile(*ini_));
-        const std::string port = readFile(clusterFolder() / "port");
+        original_ = new std::string(readBytes(*ini_));
+        const std::string port = readBytes(clusterFolder() / "port");
 
         auto make = [](const std::string& db, const std::vector<std::string>& statements) {
             qx::test::Hotel hotel(db);
@@ -197,7 +197,7 @@ protected:
         return chinese() ? expected(chineseUtf8) : english;
     }
 
-    static std::size_t logSize() { return readFile(clusterFolder() / "server.log").size(); }
+    static std::size_t logSize() { return readBytes(clusterFolder() / "server.log").size(); }
 
     // The databases of this suite on the test cluster begin with it.
     static inline const std::string kPrefix = "qxcw_";

@@ -13,7 +13,7 @@
 namespace qx::test {
 
 std::string connectionString(const std::string& database) {
-    std::string text = "DSN=qxtest;UID=dba;PWD=KRe7tmqB";
+    std::string text = kTestLogin;
     if (!database.empty()) text += ";Database=" + database;
     return text;
 }

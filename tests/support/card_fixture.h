@@ -14,6 +14,9 @@
 
 namespace qx::test {
 
+// The test cluster's login, for connections of the tests' own.
+inline constexpr const char* kTestLogin = "DSN=qxtest;UID=dba;PWD=KRe7tmqB";
+
 // The login of the test cluster's data source, optionally on another database.
 std::string connectionString(const std::string& database = {});
 

@@ -24,7 +24,4 @@ private:
     bool held_ = false;
 };
 
-// The test cluster's login, for connections of the tests' own.
-inline constexpr const char* kTestLogin = "DSN=qxtest;UID=dba;PWD=KRe7tmqB";
-
 }  // namespace qx::test

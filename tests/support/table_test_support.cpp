@@ -45,23 +45,23 @@ TempFolder::~TempFolder() {
 
 void TableFolderTest::SetUp() {
     fs::create_directories(folder.path() / "lib");
-    qx::SetModulePathsForTesting((folder.path() / "lib" / "qxempduty.dll").string(),
+    qx::setModulePathsForTesting((folder.path() / "lib" / "qxempduty.dll").string(),
                                  (folder.path() / "host.exe").string());
     qx::SetLanguageID(0);
 }
 
 void TableFolderTest::TearDown() {
-    qx::files::SetFaultInjectorForTesting({});
+    qx::files::setFaultInjectorForTesting({});
     try {
         qx::ReleaseLanguageTable();
     } catch (...) {
         // A test left a save failing: let the pending rows go to a scratch
         // folder rather than into the next test's table.
         fs::create_directories(folder.path() / "scratch");
-        qx::SetModulePathsForTesting("qxempduty.dll", (folder.path() / "scratch" / "host.exe").string());
+        qx::setModulePathsForTesting("qxempduty.dll", (folder.path() / "scratch" / "host.exe").string());
         qx::ReleaseLanguageTable();
     }
-    qx::SetModulePathsForTesting("", "");
+    qx::setModulePathsForTesting("", "");
     qx::SetLanguageID(0);
 }
 
