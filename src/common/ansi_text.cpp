@@ -8,9 +8,7 @@ namespace {
 char asciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
-bool isBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), isBlankChar);
-}
+bool isBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), isBlankChar); }
 
 std::string trimRight(std::string_view text) {
     auto end = text.size();

@@ -25,7 +25,7 @@ public:
 
     // The value that means "no handle" for this kind.
     static Handle none() {
-        if constexpr (requires { { Deleter::none() }; })
+        if constexpr (requires { {Deleter::none()}; })
             return Deleter::none();
         else
             return Handle{};

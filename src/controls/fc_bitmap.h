@@ -34,8 +34,7 @@ TfcPixels GlyphFrame(const TfcPixels& glyph, int f, int frameWidth);
 // The disabled look of a one-frame glyph: its pure black pixels drawn in the
 // shadow colour over a copy one pixel right and down in the highlight
 // colour, everything else in the face colour. Colours are RGB 0x00BBGGRR.
-TfcPixels EmbossedFrame(const TfcPixels& frame, std::uint32_t face, std::uint32_t highlight,
-                        std::uint32_t shadow);
+TfcPixels EmbossedFrame(const TfcPixels& frame, std::uint32_t face, std::uint32_t highlight, std::uint32_t shadow);
 
 // The colour left out when a frame is drawn: its bottom-left pixel.
 std::uint32_t TransparentColorOf(const TfcPixels& frame);

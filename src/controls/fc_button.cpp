@@ -5,18 +5,11 @@
 
 namespace qx {
 
-int GlyphFrameWidth(int glyphWidth, int numGlyphs)
-{
-    return numGlyphs == 0 ? glyphWidth : glyphWidth / numGlyphs;
-}
+int GlyphFrameWidth(int glyphWidth, int numGlyphs) { return numGlyphs == 0 ? glyphWidth : glyphWidth / numGlyphs; }
 
-int ClampNumGlyphs(int n)
-{
-    return std::clamp(n, 1, 4);
-}
+int ClampNumGlyphs(int n) { return std::clamp(n, 1, 4); }
 
-TfcContentRects LayoutContent(const TfcContentLayoutInput& in)
-{
+TfcContentRects LayoutContent(const TfcContentLayoutInput& in) {
     const bool hasGlyph = in.glyphWidth > 0 && in.glyphHeight > 0;
     const int gw = hasGlyph ? GlyphFrameWidth(in.glyphWidth, in.numGlyphs) : 0;
     const int gh = hasGlyph ? in.glyphHeight : 0;
@@ -34,8 +27,7 @@ TfcContentRects LayoutContent(const TfcContentLayoutInput& in)
 
     // Without a glyph the gap turns negative; C++ division truncates toward
     // zero, so (0 - 6) / 2 is -3 and a lone caption sits one pixel left.
-    if (gw == 0 || gh == 0)
-        s = (s - 6) / 2;
+    if (gw == 0 || gh == 0) s = (s - 6) / 2;
 
     const int e = s + gw + tw;
     const int v = s + gh + 1 + th;
@@ -79,8 +71,7 @@ TfcContentRects LayoutContent(const TfcContentLayoutInput& in)
     return r;
 }
 
-TRect ClampToClient(TRect r, int width, int height)
-{
+TRect ClampToClient(TRect r, int width, int height) {
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, width);
@@ -88,11 +79,9 @@ TRect ClampToClient(TRect r, int width, int height)
     return r;
 }
 
-char CaptionAccelerator(std::string_view caption)
-{
+char CaptionAccelerator(std::string_view caption) {
     for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != '&')
-            continue;
+        if (caption[i] != '&') continue;
         if (caption[i + 1] == '&') {
             ++i;  // a literal ampersand
             continue;
@@ -104,44 +93,33 @@ char CaptionAccelerator(std::string_view caption)
 
 // --- press logic ---------------------------------------------------------
 
-void TfcButtonPressLogic::SetDown(bool value, bool loading)
-{
-    if (GroupIndex != 0 || loading)
-        down_ = value;
+void TfcButtonPressLogic::SetDown(bool value, bool loading) {
+    if (GroupIndex != 0 || loading) down_ = value;
 }
 
-void TfcButtonPressLogic::SetDownState(bool value, bool repaint)
-{
-    if (value == down_)
-        return;
+void TfcButtonPressLogic::SetDownState(bool value, bool repaint) {
+    if (value == down_) return;
     down_ = value;
     host_.DownChanged(value);
-    if (repaint)
-        host_.RequestRepaint();
+    if (repaint) host_.RequestRepaint();
 }
 
-bool TfcButtonPressLogic::IsMouseInside(int x, int y, bool requireTracking)
-{
+bool TfcButtonPressLogic::IsMouseInside(int x, int y, bool requireTracking) {
     bool inside = host_.PointOverButton(x, y);
-    if (requireTracking)
-        inside = inside && tracking_;
+    if (requireTracking) inside = inside && tracking_;
     return inside;
 }
 
-void TfcButtonPressLogic::Press()
-{
+void TfcButtonPressLogic::Press() {
     downAtPress_ = down_;
     if (!((Options & boToggleOnUp) && GroupIndex != 0)) {
-        if (Options & boFocusable)
-            host_.TakeFocus();
+        if (Options & boFocusable) host_.TakeFocus();
         SetDownState(true, false);
     }
-    if (down_ != downAtPress_)
-        host_.RepaintNow();
+    if (down_ != downAtPress_) host_.RepaintNow();
 }
 
-void TfcButtonPressLogic::Release()
-{
+void TfcButtonPressLogic::Release() {
     // Toggle groups keep their state; ordinary buttons spring back.
     if (GroupIndex == 0) {
         SetDownState(false, false);
@@ -149,33 +127,25 @@ void TfcButtonPressLogic::Release()
     }
 }
 
-void TfcButtonPressLogic::Click()
-{
+void TfcButtonPressLogic::Click() {
     clickInProgress_ = true;
     struct Done {
         TfcButtonPressLogic& self;
-        ~Done()
-        {
-            self.clickInProgress_ = false;
-        }
+        ~Done() { self.clickInProgress_ = false; }
     } done{*this};
     host_.DoClick();
     host_.RequestRepaint();
 }
 
-void TfcButtonPressLogic::LeftDown(int, int)
-{
-    if (!host_.LeftButtonHeld())
-        return;
+void TfcButtonPressLogic::LeftDown(int, int) {
+    if (!host_.LeftButtonHeld()) return;
     tracking_ = true;
     host_.CaptureMouse();
     Press();
 }
 
-void TfcButtonPressLogic::MouseMove(int x, int y, bool leftHeld)
-{
-    if (!tracking_ || !leftHeld || (Options & boToggleOnUp))
-        return;
+void TfcButtonPressLogic::MouseMove(int x, int y, bool leftHeld) {
+    if (!tracking_ || !leftHeld || (Options & boToggleOnUp)) return;
     const bool inside = IsMouseInside(x, y, true);
     if ((inside && !down_) || (!inside && down_ && !downAtPress_)) {
         SetDownState(inside, false);
@@ -183,8 +153,7 @@ void TfcButtonPressLogic::MouseMove(int x, int y, bool leftHeld)
     }
 }
 
-void TfcButtonPressLogic::LeftUp(int x, int y)
-{
+void TfcButtonPressLogic::LeftUp(int x, int y) {
     Release();
     host_.ReleaseMouse();
     const bool click = IsMouseInside(x, y, true) || (Options & boToggleOnUp);
@@ -193,27 +162,21 @@ void TfcButtonPressLogic::LeftUp(int x, int y)
         bool& tracking;
         ~Done() { tracking = false; }
     } done{tracking_};
-    if (click)
-        Click();
+    if (click) Click();
 }
 
-void TfcButtonPressLogic::CancelMode()
-{
-    if (tracking_)
-        LeftUp(-1, -1);
+void TfcButtonPressLogic::CancelMode() {
+    if (tracking_) LeftUp(-1, -1);
 }
 
-void TfcButtonPressLogic::SpaceDown()
-{
+void TfcButtonPressLogic::SpaceDown() {
     Press();
     Release();
     Click();
 }
 
-bool TfcButtonPressLogic::DialogKey(bool enter, bool escape, bool modifiersHeld, bool canFocus)
-{
-    if (modifiersHeld || !canFocus)
-        return false;
+bool TfcButtonPressLogic::DialogKey(bool enter, bool escape, bool modifiersHeld, bool canFocus) {
+    if (modifiersHeld || !canFocus) return false;
     if ((enter && activeDefault_) || (escape && Cancel)) {
         Click();
         return true;
@@ -221,28 +184,28 @@ bool TfcButtonPressLogic::DialogKey(bool enter, bool escape, bool modifiersHeld,
     return false;
 }
 
-bool TfcButtonPressLogic::DialogChar(char c, std::string_view caption, bool canFocus)
-{
+bool TfcButtonPressLogic::DialogChar(char c, std::string_view caption, bool canFocus) {
     const char accel = CaptionAccelerator(caption);
-    if (accel == 0 || !canFocus)
-        return false;
-    const auto lower = [](char ch) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    };
-    if (lower(c) != lower(accel))
-        return false;
+    if (accel == 0 || !canFocus) return false;
+    const auto lower = [](char ch) { return static_cast<char>(std::tolower(static_cast<unsigned char>(ch))); };
+    if (lower(c) != lower(accel)) return false;
     SetDown(!down_, false);
     Click();
     host_.RequestRepaint();
     return true;
 }
 
-void TfcButtonPressLogic::FocusMoved(FocusTarget target)
-{
+void TfcButtonPressLogic::FocusMoved(FocusTarget target) {
     switch (target) {
-    case FocusTarget::ThisButton: activeDefault_ = true; break;
-    case FocusTarget::SiblingButton: activeDefault_ = false; break;
-    case FocusTarget::Other: activeDefault_ = Default; break;
+    case FocusTarget::ThisButton:
+        activeDefault_ = true;
+        break;
+    case FocusTarget::SiblingButton:
+        activeDefault_ = false;
+        break;
+    case FocusTarget::Other:
+        activeDefault_ = Default;
+        break;
     }
 }
 

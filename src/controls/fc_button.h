@@ -52,13 +52,13 @@ using TfcButtonOptions = unsigned;
 
 // Everything the content layout looks at.
 struct TfcContentLayoutInput {
-    int width = 0;           // button
+    int width = 0;  // button
     int height = 0;
-    int glyphWidth = 0;      // whole glyph bitmap, 0 x 0 when there is none
+    int glyphWidth = 0;  // whole glyph bitmap, 0 x 0 when there is none
     int glyphHeight = 0;
     int numGlyphs = 1;
     bool captionEmpty = true;
-    int textWidth = 0;       // measured caption
+    int textWidth = 0;  // measured caption
     int textHeight = 0;
     TAlignment alignment = TAlignment::taCenter;
     TfcButtonLayout layout = TfcButtonLayout::blGlyphLeft;

@@ -14,8 +14,7 @@
 
 namespace qx {
 
-TfcCustomBitBtn::TfcCustomBitBtn(TWindow* parent) : TControl(parent)
-{
+TfcCustomBitBtn::TfcCustomBitBtn(TWindow* parent) : TControl(parent) {
     setColor(clBtnFace);
     textOptions_.setAlignment(TAlignment::taCenter);
     textOptions_.setVAlignment(TVerticalAlignment::vaVCenter);
@@ -32,163 +31,123 @@ TfcCustomBitBtn::TfcCustomBitBtn(TWindow* parent) : TControl(parent)
     ApplyShapeRegion();
 }
 
-TfcCustomBitBtn::~TfcCustomBitBtn()
-{
+TfcCustomBitBtn::~TfcCustomBitBtn() {
     if (HWND h = handle()) {
-        if (GetCapture() == h)
-            ReleaseCapture();
+        if (GetCapture() == h) ReleaseCapture();
         SetWindowRgn(h, nullptr, FALSE);
     }
 }
 
 // --- settings ------------------------------------------------------------
 
-void TfcCustomBitBtn::setCaption(const std::string& value)
-{
-    if (!assignChanged(caption_, value))
-        return;
+void TfcCustomBitBtn::setCaption(const std::string& value) {
+    if (!assignChanged(caption_, value)) return;
     setText(value);
     RequestRepaint();
 }
 
-void TfcCustomBitBtn::setGlyph(TfcPixels pixels)
-{
+void TfcCustomBitBtn::setGlyph(TfcPixels pixels) {
     glyph_ = std::move(pixels);
     RequestRepaint();
 }
 
-void TfcCustomBitBtn::setGlyph(HBITMAP bitmap)
-{
-    setGlyph(pixelsOfBitmap(bitmap));
-}
+void TfcCustomBitBtn::setGlyph(HBITMAP bitmap) { setGlyph(pixelsOfBitmap(bitmap)); }
 
-void TfcCustomBitBtn::setNumGlyphs(int value)
-{
+void TfcCustomBitBtn::setNumGlyphs(int value) {
     numGlyphs_ = ClampNumGlyphs(value);
     RequestRepaint();
 }
 
-void TfcCustomBitBtn::setLayout(TfcButtonLayout value)
-{
+void TfcCustomBitBtn::setLayout(TfcButtonLayout value) {
     layout_ = value;
     RequestRepaint();
 }
 
-void TfcCustomBitBtn::setMargin(int value)
-{
-    if (value < -1)
-        return;
+void TfcCustomBitBtn::setMargin(int value) {
+    if (value < -1) return;
     margin_ = value;
     RequestRepaint();
 }
 
-void TfcCustomBitBtn::setSpacing(int value)
-{
+void TfcCustomBitBtn::setSpacing(int value) {
     spacing_ = value;
     RequestRepaint();
 }
 
-void TfcCustomBitBtn::setOffsets(const TfcImgDownOffsets& value)
-{
+void TfcCustomBitBtn::setOffsets(const TfcImgDownOffsets& value) {
     offsets_ = value;
     RequestRepaint();
 }
 
-void TfcCustomBitBtn::setShadeColors(const TfcShadeColors& value)
-{
+void TfcCustomBitBtn::setShadeColors(const TfcShadeColors& value) {
     shadeColors_ = value;
     RequestRepaint();
 }
 
-void TfcCustomBitBtn::setOptions(TfcButtonOptions value)
-{
+void TfcCustomBitBtn::setOptions(TfcButtonOptions value) {
     logic_.Options = value;
-    if (!(value & boFocusable))
-        setTabStop(false);
+    if (!(value & boFocusable)) setTabStop(false);
 }
 
-void TfcCustomBitBtn::setDefault(bool value)
-{
+void TfcCustomBitBtn::setDefault(bool value) {
     logic_.Default = value;
     logic_.ResetActiveDefault();
     RequestRepaint();
 }
 
-void TfcCustomBitBtn::setDown(bool value)
-{
+void TfcCustomBitBtn::setDown(bool value) {
     // Only toggle-group buttons keep a Down state of their own.
     logic_.SetDown(value, false);
     RequestRepaint();
 }
 
-bool TfcCustomBitBtn::tabStop() const
-{
-    return (GetWindowLongA(handle(), GWL_STYLE) & WS_TABSTOP) != 0;
-}
+bool TfcCustomBitBtn::tabStop() const { return (GetWindowLongA(handle(), GWL_STYLE) & WS_TABSTOP) != 0; }
 
-void TfcCustomBitBtn::setTabStop(bool value)
-{
+void TfcCustomBitBtn::setTabStop(bool value) {
     LONG style = GetWindowLongA(handle(), GWL_STYLE);
     style = value ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
     SetWindowLongA(handle(), GWL_STYLE, style);
 }
 
-bool TfcCustomBitBtn::parentClipping() const
-{
+bool TfcCustomBitBtn::parentClipping() const {
     HWND p = parentHandle();
     return p && (GetWindowLongA(p, GWL_STYLE) & WS_CLIPCHILDREN) != 0;
 }
 
-void TfcCustomBitBtn::setParentClipping(bool value)
-{
+void TfcCustomBitBtn::setParentClipping(bool value) {
     HWND p = parentHandle();
-    if (!p)
-        return;
+    if (!p) return;
     LONG style = GetWindowLongA(p, GWL_STYLE);
     style = value ? (style | WS_CLIPCHILDREN) : (style & ~WS_CLIPCHILDREN);
     SetWindowLongA(p, GWL_STYLE, style);
 }
 
-void TfcCustomBitBtn::loaded()
-{
-    if (!(logic_.Options & boFocusable))
-        setTabStop(false);
+void TfcCustomBitBtn::loaded() {
+    if (!(logic_.Options & boFocusable)) setTabStop(false);
     ApplyShapeRegion();
 }
 
 // --- drawing -------------------------------------------------------------
 
-bool TfcCustomBitBtn::emphasised() const
-{
-    return focused() || logic_.Default;
-}
+bool TfcCustomBitBtn::emphasised() const { return focused() || logic_.Default; }
 
-void TfcCustomBitBtn::PaintButton(HDC dc)
-{
+void TfcCustomBitBtn::PaintButton(HDC dc) {
     TfcBitmap image;
     DrawShape(image, false, logic_.Down());
-    if (image.empty())
-        return;
+    if (image.empty()) return;
     DrawContent(image.dc());
     image.copyTo(dc, 0, 0);
 }
 
-void TfcCustomBitBtn::RepaintNow()
-{
-    if (!handle())
-        return;
+void TfcCustomBitBtn::RepaintNow() {
+    if (!handle()) return;
     unique_window_dc dc = getWindowDC(handle());
-    if (dc)
-        PaintButton(dc.get());
+    if (dc) PaintButton(dc.get());
 }
 
-void TfcCustomBitBtn::DrawShape(TfcBitmap& image, bool, bool)
-{
-    image.setSize(width(), height());
-}
+void TfcCustomBitBtn::DrawShape(TfcBitmap& image, bool, bool) { image.setSize(width(), height()); }
 
-TfcContentRects TfcCustomBitBtn::LayoutContent(int textWidth, int textHeight)
-{
+TfcContentRects TfcCustomBitBtn::LayoutContent(int textWidth, int textHeight) {
     TfcContentLayoutInput in;
     in.width = width();
     in.height = height();
@@ -210,13 +169,9 @@ TfcContentRects TfcCustomBitBtn::LayoutContent(int textWidth, int textHeight)
     return r;
 }
 
-int TfcCustomBitBtn::GlyphFrameWidth() const
-{
-    return qx::GlyphFrameWidth(glyph_.width, numGlyphs_);
-}
+int TfcCustomBitBtn::GlyphFrameWidth() const { return qx::GlyphFrameWidth(glyph_.width, numGlyphs_); }
 
-void TfcCustomBitBtn::DrawContent(HDC dc)
-{
+void TfcCustomBitBtn::DrawContent(HDC dc) {
     const TRect client{0, 0, width(), height()};
     GdiTextCanvas canvas(dc);
     textOptions_.setText(caption_);
@@ -229,8 +184,7 @@ void TfcCustomBitBtn::DrawContent(HDC dc)
     }
     LayoutContent(text.cx, text.cy);
     captionRect_ = ClampToClient(captionRect_, client.width(), client.height());
-    if (!glyph_.empty())
-        DrawGlyph(dc, glyphRect_);
+    if (!glyph_.empty()) DrawGlyph(dc, glyphRect_);
     DrawCaption(dc, captionRect_);
     if ((logic_.Options & boFocusRect) && (logic_.Options & boFocusable) && focused()) {
         RECT fr{std::min(captionRect_.left, glyphRect_.left) - 2, std::min(captionRect_.top, glyphRect_.top) - 2,
@@ -242,11 +196,9 @@ void TfcCustomBitBtn::DrawContent(HDC dc)
     }
 }
 
-void TfcCustomBitBtn::DrawGlyph(HDC dc, const TRect& rect)
-{
+void TfcCustomBitBtn::DrawGlyph(HDC dc, const TRect& rect) {
     const int fw = GlyphFrameWidth();
-    if (fw <= 0 || glyph_.height <= 0)
-        return;
+    if (fw <= 0 || glyph_.height <= 0) return;
     const bool on = enabled();
     const bool over = numGlyphs_ == 4 && IsMouseInside(-1, -1, false);
     TfcPixels frame;
@@ -266,8 +218,7 @@ void TfcCustomBitBtn::DrawGlyph(HDC dc, const TRect& rect)
     ImageList_DrawEx(list.get(), 0, dc, rect.left, rect.top, 0, 0, CLR_NONE, CLR_NONE, ILD_NORMAL);
 }
 
-void TfcCustomBitBtn::DrawCaption(HDC dc, const TRect& rect)
-{
+void TfcCustomBitBtn::DrawCaption(HDC dc, const TRect& rect) {
     SetBkMode(dc, TRANSPARENT);
     GdiTextCanvas canvas(dc);
     textOptions_.setTextRect(rect);
@@ -276,54 +227,39 @@ void TfcCustomBitBtn::DrawCaption(HDC dc, const TRect& rect)
 
 // --- regions -------------------------------------------------------------
 
-void TfcCustomBitBtn::discardSavedRegions()
-{
-    for (auto& d : savedRegion_)
-        d.clear();
+void TfcCustomBitBtn::discardSavedRegions() {
+    for (auto& d : savedRegion_) d.clear();
 }
 
-unique_region TfcCustomBitBtn::regionFromSaved(bool pressed) const
-{
+unique_region TfcCustomBitBtn::regionFromSaved(bool pressed) const {
     const auto& data = savedRegion_[pressed ? 1 : 0];
-    if (data.empty())
-        return {};
-    return unique_region(ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
-                                         reinterpret_cast<const RGNDATA*>(data.data())));
+    if (data.empty()) return {};
+    return unique_region(
+        ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data())));
 }
 
-void TfcCustomBitBtn::saveRegion(bool pressed, HRGN region)
-{
+void TfcCustomBitBtn::saveRegion(bool pressed, HRGN region) {
     auto& data = savedRegion_[pressed ? 1 : 0];
     data.clear();
     const DWORD size = GetRegionData(region, 0, nullptr);
-    if (size == 0)
-        return;
+    if (size == 0) return;
     data.resize(size);
-    if (GetRegionData(region, size, reinterpret_cast<RGNDATA*>(data.data())) != size)
-        data.clear();
+    if (GetRegionData(region, size, reinterpret_cast<RGNDATA*>(data.data())) != size) data.clear();
 }
 
-unique_region TfcCustomBitBtn::CreateShapeRegion(bool pressed)
-{
-    return regionFromSaved(pressed);
-}
+unique_region TfcCustomBitBtn::CreateShapeRegion(bool pressed) { return regionFromSaved(pressed); }
 
-void TfcCustomBitBtn::ApplyShapeRegion()
-{
+void TfcCustomBitBtn::ApplyShapeRegion() {
     HWND h = handle();
-    if (!h)
-        return;
+    if (!h) return;
     SetWindowRgn(h, nullptr, FALSE);
     unique_region region;
-    if (width() > 0 && height() > 0)
-        region = CreateShapeRegion(logic_.Down());
+    if (width() > 0 && height() > 0) region = CreateShapeRegion(logic_.Down());
     // The window owns the region only once SetWindowRgn accepted it.
-    if (region && SetWindowRgn(h, region.get(), FALSE))
-        (void)region.release();
+    if (region && SetWindowRgn(h, region.get(), FALSE)) (void)region.release();
 }
 
-void TfcCustomBitBtn::sizeChanged()
-{
+void TfcCustomBitBtn::sizeChanged() {
     discardSavedRegions();
     SetWindowRgn(handle(), nullptr, TRUE);
     ApplyShapeRegion();
@@ -337,19 +273,15 @@ void TfcCustomBitBtn::sizeChanged()
 
 // --- mouse and keyboard ----------------------------------------------------
 
-bool TfcCustomBitBtn::IsMouseInside(int x, int y, bool requireTracking)
-{
+bool TfcCustomBitBtn::IsMouseInside(int x, int y, bool requireTracking) {
     return logic_.IsMouseInside(x, y, requireTracking);
 }
 
-bool TfcCustomBitBtn::PointOverButton(int x, int y)
-{
+bool TfcCustomBitBtn::PointOverButton(int x, int y) {
     HWND h = handle();
     HWND p = parentHandle();
-    if (!h || !p)
-        return false;
-    if (TForm* f = form(); f && GetActiveWindow() != f->handle())
-        return false;
+    if (!h || !p) return false;
+    if (TForm* f = form(); f && GetActiveWindow() != f->handle()) return false;
     POINT pt{x, y};
     if (x == -1 && y == -1)
         GetCursorPos(&pt);
@@ -359,61 +291,39 @@ bool TfcCustomBitBtn::PointOverButton(int x, int y)
     return ChildWindowFromPoint(p, pt) == h;
 }
 
-bool TfcCustomBitBtn::LeftButtonHeld()
-{
-    return GetKeyState(VK_LBUTTON) < 0;
+bool TfcCustomBitBtn::LeftButtonHeld() { return GetKeyState(VK_LBUTTON) < 0; }
+
+void TfcCustomBitBtn::CaptureMouse() { SetCapture(handle()); }
+
+void TfcCustomBitBtn::ReleaseMouse() {
+    if (GetCapture() == handle()) ReleaseCapture();
 }
 
-void TfcCustomBitBtn::CaptureMouse()
-{
-    SetCapture(handle());
+void TfcCustomBitBtn::TakeFocus() { setFocus(); }
+
+void TfcCustomBitBtn::RequestRepaint() {
+    if (handle()) invalidate();
 }
 
-void TfcCustomBitBtn::ReleaseMouse()
-{
-    if (GetCapture() == handle())
-        ReleaseCapture();
+void TfcCustomBitBtn::DoClick() {
+    if (TForm* f = form()) f->setModalResult(modalResult_);
+    if (onClick) onClick();
 }
 
-void TfcCustomBitBtn::TakeFocus()
-{
-    setFocus();
-}
-
-void TfcCustomBitBtn::RequestRepaint()
-{
-    if (handle())
-        invalidate();
-}
-
-void TfcCustomBitBtn::DoClick()
-{
-    if (TForm* f = form())
-        f->setModalResult(modalResult_);
-    if (onClick)
-        onClick();
-}
-
-void TfcCustomBitBtn::mouseDown(UINT msg, WPARAM, LPARAM lp)
-{
+void TfcCustomBitBtn::mouseDown(UINT msg, WPARAM, LPARAM lp) {
     const bool left = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK;
-    if (!left)
-        return;
+    if (!left) return;
     // Whatever mouse mode the focused control of an active form is in ends.
     if (TForm* f = form(); f && GetActiveWindow() == f->handle()) {
         HWND focus = GetFocus();
-        if (focus && focus != handle())
-            SendMessageA(focus, WM_CANCELMODE, 0, 0);
+        if (focus && focus != handle()) SendMessageA(focus, WM_CANCELMODE, 0, 0);
     }
     logic_.LeftDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
 }
 
-LRESULT TfcCustomBitBtn::mouseActivate(WPARAM wp, LPARAM lp)
-{
-    if (logic_.Options & boFocusable)
-        return defaultHandler(WM_MOUSEACTIVATE, wp, lp);
-    if (TForm* f = form())
-        SetWindowPos(f->handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+LRESULT TfcCustomBitBtn::mouseActivate(WPARAM wp, LPARAM lp) {
+    if (logic_.Options & boFocusable) return defaultHandler(WM_MOUSEACTIVATE, wp, lp);
+    if (TForm* f = form()) SetWindowPos(f->handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     // The press is discarded and posted to the button again, so that it
     // arrives without activating or focusing anything.
     POINT pt{};
@@ -423,17 +333,14 @@ LRESULT TfcCustomBitBtn::mouseActivate(WPARAM wp, LPARAM lp)
         const UINT pressed = HIWORD(lp);
         const bool left = pressed == WM_LBUTTONDOWN || pressed == WM_LBUTTONDBLCLK;
         WPARAM keys = left ? MK_LBUTTON : MK_RBUTTON;
-        if (GetKeyState(VK_SHIFT) < 0)
-            keys |= MK_SHIFT;
-        if (GetKeyState(VK_CONTROL) < 0)
-            keys |= MK_CONTROL;
+        if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+        if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
         PostMessageA(handle(), left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, keys, MAKELPARAM(pt.x, pt.y));
     }
     return MA_NOACTIVATEANDEAT;
 }
 
-LRESULT TfcCustomBitBtn::handleMessage(UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT TfcCustomBitBtn::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_ERASEBKGND:
         return 1;  // the paint covers every pixel
@@ -463,8 +370,7 @@ LRESULT TfcCustomBitBtn::handleMessage(UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_CAPTURECHANGED:
         // Another window took the capture in the middle of a press.
-        if (lp && reinterpret_cast<HWND>(lp) != handle())
-            logic_.CancelMode();
+        if (lp && reinterpret_cast<HWND>(lp) != handle()) logic_.CancelMode();
         return defaultHandler(msg, wp, lp);
     case WM_ENABLE:
         invalidate();
@@ -482,8 +388,7 @@ LRESULT TfcCustomBitBtn::handleMessage(UINT msg, WPARAM wp, LPARAM lp)
         break;
     case WM_KEYUP:
     case WM_CHAR:
-        if (wp == VK_SPACE || wp == ' ')
-            return 0;  // the platform button would click again on the release
+        if (wp == VK_SPACE || wp == ' ') return 0;  // the platform button would click again on the release
         break;
     case BM_SETSTATE:
     case BM_CLICK:
@@ -492,8 +397,7 @@ LRESULT TfcCustomBitBtn::handleMessage(UINT msg, WPARAM wp, LPARAM lp)
     return TControl::handleMessage(msg, wp, lp);
 }
 
-std::optional<LRESULT> TfcCustomBitBtn::handleParentNotification(UINT msg, WPARAM wp, LPARAM lp)
-{
+std::optional<LRESULT> TfcCustomBitBtn::handleParentNotification(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_DRAWITEM: {
         // The item state flags are ignored: Down decides the look.
@@ -513,10 +417,8 @@ std::optional<LRESULT> TfcCustomBitBtn::handleParentNotification(UINT msg, WPARA
     return TControl::handleParentNotification(msg, wp, lp);
 }
 
-bool TfcCustomBitBtn::dialogKey(UINT virtualKey)
-{
-    if (virtualKey != VK_RETURN && virtualKey != VK_ESCAPE)
-        return false;
+bool TfcCustomBitBtn::dialogKey(UINT virtualKey) {
+    if (virtualKey != VK_RETURN && virtualKey != VK_ESCAPE) return false;
     // Enter clicks the focused button of this family, or the default button
     // while no other one has the focus.
     HWND focus = GetFocus();
@@ -530,9 +432,6 @@ bool TfcCustomBitBtn::dialogKey(UINT virtualKey)
     return logic_.DialogKey(virtualKey == VK_RETURN, virtualKey == VK_ESCAPE, modifiers, canFocus());
 }
 
-bool TfcCustomBitBtn::dialogChar(char ch, bool)
-{
-    return logic_.DialogChar(ch, caption_, canFocus());
-}
+bool TfcCustomBitBtn::dialogChar(char ch, bool) { return logic_.DialogChar(ch, caption_, canFocus()); }
 
 }  // namespace qx

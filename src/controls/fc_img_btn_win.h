@@ -11,8 +11,7 @@ public:
     explicit TfcCustomImageBtn(TWindow* parent) : TfcCustomBitBtn(parent) {}
 
     TColor ditherColor() const { return ditherColor_; }
-    void setDitherColor(TColor value)
-    {
+    void setDitherColor(TColor value) {
         ditherColor_ = value;
         RequestRepaint();
     }

@@ -10,7 +10,15 @@
 namespace qx {
 
 enum class TfcButtonShape {
-    bsRoundRect, bsEllipse, bsTriangle, bsArrow, bsDiamond, bsRect, bsStar, bsTrapezoid, bsCustom
+    bsRoundRect,
+    bsEllipse,
+    bsTriangle,
+    bsArrow,
+    bsDiamond,
+    bsRect,
+    bsStar,
+    bsTrapezoid,
+    bsCustom
 };
 enum class TfcShapeOrientation { soLeft, soRight, soUp, soDown };
 enum class TfcShadeStyle { fbsNormal, fbsRaised, fbsHighlight, fbsFlat };
@@ -19,8 +27,7 @@ bool IsRoundShape(TfcButtonShape shape);
 
 // The closed outline (first point repeated at the end) of a width x height
 // button; only the rectangle is defined, other shapes give none.
-std::vector<TPoint> GetShapePoints(TfcButtonShape shape, TfcShapeOrientation orientation,
-                                     int width, int height);
+std::vector<TPoint> GetShapePoints(TfcButtonShape shape, TfcShapeOrientation orientation, int width, int height);
 
 // Which of the shade colours a bevel line takes.
 enum class TfcBevelColor { Btn3DLight, BtnHighlight, BtnShadow, BtnBlack, BtnFocus };
@@ -34,7 +41,7 @@ struct TfcBevelLine {
 
 struct TfcBevelEdge {
     bool inside = false;  // the polygon lies on the edge's right / lower side
-    TPoint offset;      // step towards the inner ring
+    TPoint offset;        // step towards the inner ring
 };
 
 // Whether the polygon region holds the pixel x, y.
@@ -45,8 +52,8 @@ std::vector<TfcBevelEdge> BevelEdges(const std::vector<TPoint>& points, const Tf
 
 // The lines of the bevel in drawing order: the outer ring, the inner ring and,
 // with emphasis 1, the outline itself in the focus colour.
-std::vector<TfcBevelLine> BevelLines(const std::vector<TPoint>& points, const TfcRegionTest& contains,
-                                     bool pressed, int emphasis);
+std::vector<TfcBevelLine> BevelLines(const std::vector<TPoint>& points, const TfcRegionTest& contains, bool pressed,
+                                     int emphasis);
 
 // The colour outside the outline: pure red, blue or green, the first that
 // neither the face nor the outline's pen (resolved RGB) is.

@@ -38,10 +38,8 @@ protected:
 
 private:
     template <class T>
-    void setOutline(T& setting, T value)
-    {
-        if (assignChanged(setting, value))
-            outlineChanged();
+    void setOutline(T& setting, T value) {
+        if (assignChanged(setting, value)) outlineChanged();
     }
     void outlineChanged();
 

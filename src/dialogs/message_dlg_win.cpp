@@ -67,8 +67,8 @@ TfMyMessageDlg::TfMyMessageDlg()
     lCaption.textOptions().setWordWrap(true);
 
     // "No" stands left of "yes"; neither is the default or the cancel button.
-    setUpButton(bOK, 368, "\xca\xc7", kYesGreen, kTickPicture, 0, mrOk);         // "是" (yes)
-    setUpButton(bCancel, 248, "\xb7\xf1", clRed, kCrossPicture, 1, mrCancel);   // "否" (no)
+    setUpButton(bOK, 368, "\xca\xc7", kYesGreen, kTickPicture, 0, mrOk);       // "是" (yes)
+    setUpButton(bCancel, 248, "\xb7\xf1", clRed, kCrossPicture, 1, mrCancel);  // "否" (no)
 }
 
 // The dialog is destroyed before the call returns, also when an error escapes.

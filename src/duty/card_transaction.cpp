@@ -23,9 +23,7 @@ Date dateOf(const DateTime& value) {
                 std::chrono::day{static_cast<unsigned>(value.day)}};
 }
 
-Date dayBefore(const Date& date) {
-    return Date{std::chrono::sys_days{date} - std::chrono::days{1}};
-}
+Date dayBefore(const Date& date) { return Date{std::chrono::sys_days{date} - std::chrono::days{1}}; }
 
 std::string dateText(const Date& date) {
     char buffer[32];
@@ -85,15 +83,11 @@ private:
 
 }  // namespace
 
-std::string DutyMessageText(int number) {
-    return TranslateByNumber(number, DutyMessages[number]);
-}
+std::string DutyMessageText(int number) { return TranslateByNumber(number, DutyMessages[number]); }
 
 #ifndef _WIN32
 // Outside Windows there is no user locale to ask (see card_transaction_win.cpp).
-std::string SystemTimeSeparator() {
-    return ":";
-}
+std::string SystemTimeSeparator() { return ":"; }
 #endif
 
 std::string AlternateCardText(const std::string& cardText) {
@@ -170,8 +164,7 @@ std::string FormatWithName(const std::string& messageTemplate, const std::string
 
 CardTransaction::CardTransaction(DutyDatabase& database, DutyView& view, MessageSource message,
                                  SeparatorSource timeSeparator)
-    : database_(database), view_(view), message_(std::move(message)),
-      timeSeparator_(std::move(timeSeparator)) {}
+    : database_(database), view_(view), message_(std::move(message)), timeSeparator_(std::move(timeSeparator)) {}
 
 void CardTransaction::ProcessCard(const std::string& cardText) {
     const bool onDuty = view_.DutyMode();
@@ -281,15 +274,13 @@ void CardTransaction::ProcessCard(const std::string& cardText) {
 
     // Read back what the server stored and show it.
     selectDuty(query, businessDate, userId);
-    const std::optional<DateTime> stored =
-        query.eof() ? std::nullopt : query.dateTime(onDuty ? "OnTime" : "OffTime");
+    const std::optional<DateTime> stored = query.eof() ? std::nullopt : query.dateTime(onDuty ? "OnTime" : "OffTime");
     if (!stored) {
         // Never report a time as stored that the record does not hold.
-        throw Error("The duty record of " + userName + " on " + hotelDate +
-                    " does not hold the time just written.");
+        throw Error("The duty record of " + userName + " on " + hotelDate + " does not hold the time just written.");
     }
-    const std::string memo = userName + "\r\n" + dateText(dateOf(*stored)) + "\r\n" +
-                             timeText(*stored, timeSeparator_());
+    const std::string memo =
+        userName + "\r\n" + dateText(dateOf(*stored)) + "\r\n" + timeText(*stored, timeSeparator_());
     show(kColorTeal, memo, message_(msgStored));
 }
 

@@ -20,9 +20,9 @@ public:
     virtual ~DutyView() = default;
     // true: on duty (clock-in); false: off duty (clock-out).
     virtual bool DutyMode() const = 0;
-    virtual int infoColor() const = 0;             // pInfo
-    virtual void setInfoColor(int color) = 0;      // pInfo
-    virtual void setMemoColor(int color) = 0;      // mmInfo
+    virtual int infoColor() const = 0;                        // pInfo
+    virtual void setInfoColor(int color) = 0;                 // pInfo
+    virtual void setMemoColor(int color) = 0;                 // mmInfo
     virtual void setMemoText(const std::string& text) = 0;    // mmInfo, whole text
     virtual void setResultText(const std::string& text) = 0;  // lResult
     // Once the outcome shows: a sound for staff walking away from the desk,
@@ -70,8 +70,7 @@ public:
     using MessageSource = std::function<std::string(int number)>;
     using SeparatorSource = std::function<std::string()>;
 
-    CardTransaction(DutyDatabase& database, DutyView& view,
-                    MessageSource message = DutyMessageText,
+    CardTransaction(DutyDatabase& database, DutyView& view, MessageSource message = DutyMessageText,
                     SeparatorSource timeSeparator = SystemTimeSeparator);
 
     // Looks the employee up, applies the rules of the view's mode, writes the

@@ -7,7 +7,7 @@
 namespace qx {
 
 #ifdef _WIN32
-bool platformComInitialize();    // com_win.cpp
+bool platformComInitialize();  // com_win.cpp
 void platformComUninitialize();
 #else
 // No COM outside Windows; the ODBC driver manager needs none.

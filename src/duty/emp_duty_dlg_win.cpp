@@ -30,21 +30,11 @@ void TfEmpDutyDlg::outcomeShown(bool stored) { beepFunction()(stored ? MB_OK : M
 // Members are built in declaration order, each parent before its children,
 // which is also the order the form owns them in and the keyboard's tab order.
 TfEmpDutyDlg::TfEmpDutyDlg()
-    : Panel1(this, 0, 0, 702, 518),
-      lCaption(&Panel1, 11, 10),
-      pMain(&Panel1, 16, 40, 665, 457),
-      Panel2(&pMain, 48, 88, 241, 289),
-      fcLabel1(&Panel2, 11, 10),
-      lResult(&Panel2, 16, 240),
-      pInfo(&Panel2, 16, 48, 209, 185),
-      mmInfo(&pInfo, 8, 64, 193, 113, TAlignment::taCenter, true),
-      Panel4(&pMain, 336, 32, 297, 345),
-      Label1(&Panel4, 104, 192),
-      Image1(&Panel4, 254, 5, 32, 32),
-      Panel5(&Panel4, 6, 40, 283, 49),
-      eUserID(&Panel5, 76, 12, 199, 25),
-      fcShapeBtn1(&pMain),
-      Timer1(this) {
+    : Panel1(this, 0, 0, 702, 518), lCaption(&Panel1, 11, 10), pMain(&Panel1, 16, 40, 665, 457),
+      Panel2(&pMain, 48, 88, 241, 289), fcLabel1(&Panel2, 11, 10), lResult(&Panel2, 16, 240),
+      pInfo(&Panel2, 16, 48, 209, 185), mmInfo(&pInfo, 8, 64, 193, 113, TAlignment::taCenter, true),
+      Panel4(&pMain, 336, 32, 297, 345), Label1(&Panel4, 104, 192), Image1(&Panel4, 254, 5, 32, 32),
+      Panel5(&Panel4, 6, 40, 283, 49), eUserID(&Panel5, 76, 12, 199, 25), fcShapeBtn1(&pMain), Timer1(this) {
     setName("fEmpDutyDlg");
     setClientSize(702, 518);
     setColor(clBtnFace);

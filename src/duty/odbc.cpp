@@ -62,14 +62,12 @@ Record<Char> readRecord(Read read) {
 // that holds the characters: the driver manager alone knows how a driver's
 // bytes are meant, and not every manager knows it for every message.
 DbError diagnostics(short handleType, RawHandle handle, const std::string& call) {
-    const Record<SQLWCHAR> wide =
-        readRecord<SQLWCHAR>([&](SQLWCHAR* state, SQLINTEGER* native, SQLWCHAR* text, SQLSMALLINT size,
-                                 SQLSMALLINT* length) {
+    const Record<SQLWCHAR> wide = readRecord<SQLWCHAR>(
+        [&](SQLWCHAR* state, SQLINTEGER* native, SQLWCHAR* text, SQLSMALLINT size, SQLSMALLINT* length) {
             return SQLGetDiagRecW(handleType, handle, 1, state, native, text, size, length);
         });
-    const Record<SQLCHAR> narrow =
-        readRecord<SQLCHAR>([&](SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text, SQLSMALLINT size,
-                                SQLSMALLINT* length) {
+    const Record<SQLCHAR> narrow = readRecord<SQLCHAR>(
+        [&](SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text, SQLSMALLINT size, SQLSMALLINT* length) {
             return SQLGetDiagRec(handleType, handle, 1, state, native, text, size, length);
         });
     if (!wide.found && !narrow.found) {
@@ -104,13 +102,11 @@ SQLRETURN check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::str
     case SQL_NEED_DATA:
     case kParamDataAvailable:
         // Asynchronous calls and data at execution are never asked for.
-        throw DbError(std::string(call) + " returned " + std::to_string(rc) +
-                      ", which this library never asks for");
+        throw DbError(std::string(call) + " returned " + std::to_string(rc) + ", which this library never asks for");
     default:
         // A driver manager that failed in a way of its own (a fault caught
         // and its code handed back) must not pass for a success.
-        throw DbError(std::string(call) + " returned " + std::to_string(rc) +
-                      ", not an ODBC return code");
+        throw DbError(std::string(call) + " returned " + std::to_string(rc) + ", not an ODBC return code");
     }
 }
 
@@ -162,9 +158,8 @@ std::vector<std::string> dataSourceNames() {
     for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
         SQLSMALLINT nameLength = 0, descriptionLength = 0;
         const SQLRETURN rc =
-            check(SQLDataSources(env.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                                 &nameLength, description.data(), static_cast<SQLSMALLINT>(description.size()),
-                                 &descriptionLength),
+            check(SQLDataSources(env.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()), &nameLength,
+                                 description.data(), static_cast<SQLSMALLINT>(description.size()), &descriptionLength),
                   SQL_HANDLE_ENV, env.get(), "SQLDataSources");
         if (rc == SQL_NO_DATA) break;
         names.push_back(bufferText(name, nameLength));
@@ -196,8 +191,7 @@ void Connection::connect(const std::string& odbcConnectionString) {
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = check(SQLDriverConnect(dbc_.get(), nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
                                           static_cast<SQLSMALLINT>(in.size()), out.data(),
-                                          static_cast<SQLSMALLINT>(out.size()), &outLength,
-                                          SQL_DRIVER_NOPROMPT),
+                                          static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT),
                          SQL_HANDLE_DBC, dbc_.get(), "SQLDriverConnect");
     if (rc == SQL_NO_DATA) {
         // Only a dialog the user cancelled answers this, and none is ever shown.

@@ -100,9 +100,8 @@ bool validDate(int y, int m, int d) {
 
 std::optional<DateTime> parseDateTime(std::string_view text) {
     DateTime t;
-    if (!digits(text, 0, 4, t.year) || text.size() < 10 || text[4] != '-' ||
-        !digits(text, 5, 2, t.month) || text[7] != '-' || !digits(text, 8, 2, t.day) ||
-        !validDate(t.year, t.month, t.day)) {
+    if (!digits(text, 0, 4, t.year) || text.size() < 10 || text[4] != '-' || !digits(text, 5, 2, t.month) ||
+        text[7] != '-' || !digits(text, 8, 2, t.day) || !validDate(t.year, t.month, t.day)) {
         return std::nullopt;
     }
     size_t pos = 10;
@@ -148,9 +147,7 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
     return t;
 }
 
-OdbcQuery::OdbcQuery(odbc::Connection& connection) : connection_(connection) {
-    connection_.attach(*this);
-}
+OdbcQuery::OdbcQuery(odbc::Connection& connection) : connection_(connection) { connection_.attach(*this); }
 
 OdbcQuery::~OdbcQuery() {
     connection_.detach(*this);
@@ -225,8 +222,8 @@ void OdbcQuery::run() {
         Parameter& p = parameters_[markers_[n]];
         SQLPOINTER buffer = emptyBuffer;
         // The declared size is the column size; without one, the value's own.
-        SQLULEN columnSize = p.size > 0 ? static_cast<SQLULEN>(p.size)
-                                        : std::max<SQLULEN>(p.value ? p.value->size() : 0, 1);
+        SQLULEN columnSize =
+            p.size > 0 ? static_cast<SQLULEN>(p.size) : std::max<SQLULEN>(p.value ? p.value->size() : 0, 1);
         if (p.value) {
             indicators[n] = static_cast<SQLLEN>(p.value->size());
             if (!p.value->empty()) {
@@ -235,15 +232,13 @@ void OdbcQuery::run() {
         } else {
             indicators[n] = SQL_NULL_DATA;
         }
-        check(SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(n + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                               SQL_VARCHAR, columnSize, 0, buffer, std::max<SQLLEN>(indicators[n], 0),
-                               &indicators[n]),
+        check(SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(n + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                               columnSize, 0, buffer, std::max<SQLLEN>(indicators[n], 0), &indicators[n]),
               SQL_HANDLE_STMT, stmt, "SQLBindParameter");
     }
 
     std::string text = parsed_.text;
-    SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()),
-                                 static_cast<SQLINTEGER>(text.size()));
+    SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
     // SQL_NO_DATA: a searched update or delete that touched no row.
     check(rc, SQL_HANDLE_STMT, stmt, "SQLExecDirect");
     active_ = true;
@@ -288,8 +283,7 @@ std::string textAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field
 
 SQLLEN numberAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
     SQLLEN value = 0;
-    check(SQLColAttribute(stmt, column, field, nullptr, 0, nullptr, &value), SQL_HANDLE_STMT, stmt,
-          "SQLColAttribute");
+    check(SQLColAttribute(stmt, column, field, nullptr, 0, nullptr, &value), SQL_HANDLE_STMT, stmt, "SQLColAttribute");
     return value;
 }
 
@@ -300,9 +294,9 @@ std::string dateTimeText(const SQL_TIMESTAMP_STRUCT& t, bool dateOnly) {
     int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(t.year),
                                static_cast<unsigned>(t.month), static_cast<unsigned>(t.day));
     if (!dateOnly) {
-        length += std::snprintf(buffer + length, sizeof buffer - length, " %02u:%02u:%02u",
-                                static_cast<unsigned>(t.hour), static_cast<unsigned>(t.minute),
-                                static_cast<unsigned>(t.second));
+        length +=
+            std::snprintf(buffer + length, sizeof buffer - length, " %02u:%02u:%02u", static_cast<unsigned>(t.hour),
+                          static_cast<unsigned>(t.minute), static_cast<unsigned>(t.second));
         if (t.fraction != 0) {
             // The fraction counts billionths of a second.
             char digits[16];
@@ -403,9 +397,9 @@ void OdbcQuery::fetchRow() {
         if (column.dateTime) {
             SQL_TIMESTAMP_STRUCT stamp{};
             SQLLEN indicator = 0;
-            rc = check(SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp,
-                                  &indicator),
-                       SQL_HANDLE_STMT, stmt, "SQLGetData");
+            rc = check(
+                SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &indicator),
+                SQL_HANDLE_STMT, stmt, "SQLGetData");
             if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA) {
                 row_.emplace_back(std::nullopt);
                 continue;
@@ -521,9 +515,7 @@ std::optional<std::string> OdbcQuery::text(int column) const {
     return v->text;
 }
 
-std::optional<std::string> OdbcQuery::text(std::string_view column) const {
-    return text(columnIndex(column));
-}
+std::optional<std::string> OdbcQuery::text(std::string_view column) const { return text(columnIndex(column)); }
 
 // A date or timestamp column gives the driver's timestamp; a text column
 // (see fetchRow) is read as "YYYY-MM-DD[ HH:MM[:SS[.fraction]]]".
@@ -539,8 +531,6 @@ std::optional<DateTime> OdbcQuery::dateTime(int column) const {
     return t;
 }
 
-std::optional<DateTime> OdbcQuery::dateTime(std::string_view column) const {
-    return dateTime(columnIndex(column));
-}
+std::optional<DateTime> OdbcQuery::dateTime(std::string_view column) const { return dateTime(columnIndex(column)); }
 
 }  // namespace qx

@@ -32,7 +32,7 @@ struct ColumnDescription {
     std::string typeName;  // the driver's name of the type
     int sqlType = 0;       // SQL_VARCHAR, SQL_TYPE_TIMESTAMP, ...
     unsigned long size = 0;
-    int nullable = 2;      // SQL_NO_NULLS 0, SQL_NULLABLE 1, SQL_NULLABLE_UNKNOWN 2
+    int nullable = 2;  // SQL_NO_NULLS 0, SQL_NULLABLE 1, SQL_NULLABLE_UNKNOWN 2
 };
 
 class OdbcQuery final : public Query, private odbc::ConnectionUser {
@@ -100,9 +100,9 @@ private:
     std::optional<odbc::Statement> statement_;
     std::string sql_;
     ParsedSql parsed_;
-    std::vector<Parameter> parameters_;     // one per distinct name
-    std::vector<size_t> markers_;           // parameter of each `?`, in order
-    bool active_ = false;                   // a result set is open
+    std::vector<Parameter> parameters_;  // one per distinct name
+    std::vector<size_t> markers_;        // parameter of each `?`, in order
+    bool active_ = false;                // a result set is open
     bool eof_ = true;
     std::vector<Column> columns_;
     std::vector<std::optional<Value>> row_;  // nothing: null

@@ -15,10 +15,8 @@ namespace qx {
 // A database error: the driver's diagnostic text is the message.
 class DbError : public Error {
 public:
-    DbError(const std::string& message, std::string sqlState = {}, long nativeCode = 0,
-            bool connectionLost = false)
-        : Error(message), sqlState_(std::move(sqlState)), nativeCode_(nativeCode),
-          connectionLost_(connectionLost) {}
+    DbError(const std::string& message, std::string sqlState = {}, long nativeCode = 0, bool connectionLost = false)
+        : Error(message), sqlState_(std::move(sqlState)), nativeCode_(nativeCode), connectionLost_(connectionLost) {}
     const std::string& sqlState() const { return sqlState_; }
     long nativeCode() const { return nativeCode_; }
     // The connection is gone or could not be made: SQLSTATE class 08, or the

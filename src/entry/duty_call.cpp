@@ -56,8 +56,7 @@ void RunDutyCall(DutyCallStages& stages, const char* dataSourceName, bool onDuty
         cleanup(stages);
     } catch (const Error& e) {
         error = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
 
     if (error) report(stages, *error);
 }

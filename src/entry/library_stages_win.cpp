@@ -19,9 +19,7 @@ void LibraryStages::seedNumberedStrings() { SeedNumberedStrings(DutyMessages, kD
 
 void LibraryStages::openDutyModule() { OpenDutyModule(); }
 
-void LibraryStages::connectDatabase(const std::string& dataSourceName) {
-    dmDuty->ConnectDatabase(dataSourceName);
-}
+void LibraryStages::connectDatabase(const std::string& dataSourceName) { dmDuty->ConnectDatabase(dataSourceName); }
 
 void LibraryStages::showDutyDialog(bool onDuty) { TfEmpDutyDlg::ShowDutyDialog(*dmDuty, onDuty); }
 

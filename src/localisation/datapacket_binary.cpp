@@ -107,9 +107,7 @@ struct RowMarks {
 
 }  // namespace
 
-std::string_view fieldView(std::string_view value) {
-    return value.substr(0, wholeCharacterLength(value, kFieldWidth));
-}
+std::string_view fieldView(std::string_view value) { return value.substr(0, wholeCharacterLength(value, kFieldWidth)); }
 
 Table readBinary(std::string_view bytes) {
     Reader in(bytes);
@@ -129,7 +127,7 @@ Table readBinary(std::string_view bytes) {
     for (auto& column : columns) {
         auto name = in.take(in.u8());
         column.type = in.u32();
-        in.u16();  // attribute flags
+        in.u16();                                       // attribute flags
         for (std::uint32_t n = in.u16(); n > 0; --n) {  // WIDTH and the like
             in.take(in.u8());
             in.value(in.u32());

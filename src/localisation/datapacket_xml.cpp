@@ -20,9 +20,7 @@ constexpr unsigned kStateNotCurrent = 0x23;
 Error notAPacket(const char* why) { return Error(std::string("Not a valid XML data packet: ") + why); }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool isNameChar(char c) {
-    return !isSpace(c) && c != '=' && c != '>' && c != '/' && c != '<' && c != '"' && c != '\'';
-}
+bool isNameChar(char c) { return !isSpace(c) && c != '=' && c != '>' && c != '/' && c != '<' && c != '"' && c != '\''; }
 
 struct Element {
     std::string_view name;
@@ -174,7 +172,7 @@ private:
         if (digits.empty() || digits.size() > 8) throw notAPacket("bad character reference");
         std::uint32_t cp = 0;
         for (char c : digits) {
-            int d = c >= '0' && c <= '9' ? c - '0'
+            int d = c >= '0' && c <= '9'          ? c - '0'
                     : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                     : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                   : -1;
@@ -276,10 +274,18 @@ namespace {
 void appendEscaped(std::string& out, std::string_view value) {
     for (char c : value) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 32) {
                 // CR and LF come out as &#013;&#010;, like every control byte.

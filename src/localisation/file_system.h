@@ -20,7 +20,7 @@ enum class FileFault {
     SharingViolation,  // another process has the file open in a way that excludes this use
     Locked,            // a region of the file is locked by another process
     AccessDenied,
-    Other,             // an I/O error, a full disk, and anything else
+    Other,  // an I/O error, a full disk, and anything else
 };
 
 class FileError : public Error {

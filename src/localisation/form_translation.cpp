@@ -42,8 +42,7 @@ void TranslateComponent(const std::string& prefix, TComponent& component, const 
     }
 }
 
-void TranslateProperty(std::string key, TPersistent& object, std::string_view path,
-                       const Translator& translate) {
+void TranslateProperty(std::string key, TPersistent& object, std::string_view path, const Translator& translate) {
     const std::size_t dot = path.find('.');
     const std::string_view head = path.substr(0, dot);
     const std::string_view rest = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);

@@ -52,8 +52,7 @@ void TranslateForm(TranslatableForm& form, const Translator& translate = Transla
 // Translates the registered texts of one component with `prefix` as the
 // start of its keys; a frame's components instead, under the frame's class
 // name. Nothing happens without a caption registry.
-void TranslateComponent(const std::string& prefix, TComponent& component,
-                        const Translator& translate = TranslateByKey);
+void TranslateComponent(const std::string& prefix, TComponent& component, const Translator& translate = TranslateByKey);
 
 // Follows `path` from `object`, extending `key` on the way, and translates
 // the text at its end.
@@ -67,7 +66,6 @@ using ErrorReport = std::function<void(std::exception_ptr)>;
 // designed, TranslateForm and then the font name "Tahoma". An error ends
 // these steps where it happens (the font stays as designed), is handed to
 // `report`, and does not leave this function, so the creation goes on.
-void TranslateOnCreate(TranslatableForm& form, const ErrorReport& report,
-                       const Translator& translate = TranslateByKey);
+void TranslateOnCreate(TranslatableForm& form, const ErrorReport& report, const Translator& translate = TranslateByKey);
 
 }  // namespace qx

@@ -27,9 +27,7 @@ enum Column : std::size_t { kID, kOriginString, kNewString };
 // A field holds at most 250 bytes of whole characters, and a NUL ends it.
 // Keys are cut the same way before a search, so a long key finds the row it
 // created.
-std::string_view storedView(std::string_view text) {
-    return datapacket::fieldView(text.substr(0, text.find('\0')));
-}
+std::string_view storedView(std::string_view text) { return datapacket::fieldView(text.substr(0, text.find('\0'))); }
 
 void cutInPlace(std::string& text) { text.resize(storedView(text).size()); }
 
@@ -182,8 +180,7 @@ void setModulePathsForTesting(const std::string& libraryPath, const std::string&
 }
 
 std::string LanguageTableFileName() {
-    const std::string path =
-        gLibraryPathForTesting.empty() ? files::libraryModulePath() : gLibraryPathForTesting;
+    const std::string path = gLibraryPathForTesting.empty() ? files::libraryModulePath() : gLibraryPathForTesting;
     std::string name = path.substr(afterLastSeparator(path));
     name = name.substr(0, name.find('.'));
     return name + "_str.cds";
@@ -256,8 +253,7 @@ void SaveLanguageTable() {
     if (auto bytes = tablefile::readBytes(path)) {
         try {
             fileRows = tablefile::parse(path, *bytes).rows;
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
     }
     if (fileRows)
         tablefile::save(path, mergedWithFile(*gTable, std::move(*fileRows)));

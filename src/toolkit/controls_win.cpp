@@ -33,8 +33,7 @@ unsigned shiftState() {
 
 // ------------------------------------------------------------------ TPanel
 
-TPanel::TPanel(TWindow* parent, int left, int top, int width, int height)
-    : TGraphicControl(parent, false) {
+TPanel::TPanel(TWindow* parent, int left, int top, int width, int height) : TGraphicControl(parent, false) {
     setParentColor(false);
     CreateParams p("QxPanel", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, boundsRect(left, top, width, height));
     p.exStyle = WS_EX_CONTROLPARENT;
@@ -210,9 +209,7 @@ void TEdit::setPasswordChar(char ch) {
     invalidate();
 }
 
-char TEdit::passwordChar() const {
-    return static_cast<char>(SendMessageA(handle(), EM_GETPASSWORDCHAR, 0, 0));
-}
+char TEdit::passwordChar() const { return static_cast<char>(SendMessageA(handle(), EM_GETPASSWORDCHAR, 0, 0)); }
 
 LRESULT TEdit::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -413,8 +410,8 @@ void TImage::loadFromDib(const BITMAPINFO* info, const void* bits) {
     unique_memory_dc mem = createMemoryDC(nullptr);
     {
         SelectGuard sel(mem.get(), bitmap.get());
-        SetDIBitsToDevice(mem.get(), 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
-                          static_cast<UINT>(h), bits, info, DIB_RGB_COLORS);
+        SetDIBitsToDevice(mem.get(), 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0, static_cast<UINT>(h),
+                          bits, info, DIB_RGB_COLORS);
     }
     bitmap_ = std::move(bitmap);
     size_ = {w, h};

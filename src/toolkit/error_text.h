@@ -11,8 +11,7 @@ namespace qx {
 inline std::string errorBoxText(std::string_view message) {
     std::string text(message);
     // Bytes compare unsigned, so a double-byte last character gains the stop.
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-        text += '.';
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) text += '.';
     return text;
 }
 

@@ -61,7 +61,7 @@ struct FontDescription {
 };
 
 inline FontDescription describeFont(const TFont& font, int rotationDegrees = 0) {
-    FontDescription d;  // proof quality and variable pitch by default
+    FontDescription d;       // proof quality and variable pitch by default
     d.height = font.height;  // as set, not scaled
     d.escapement = d.orientation = rotationDegrees * 10;
     d.weight = font.bold ? 700 : 400;
@@ -69,7 +69,7 @@ inline FontDescription describeFont(const TFont& font, int rotationDegrees = 0) 
     d.underline = font.underline;
     d.strikeOut = font.strikeOut;
     d.charset = font.charset == kDefaultCharset ? 0 : font.charset;  // the default set goes as 0
-    d.outPrecision = rotationDegrees == 0 ? 4 : 7;  // OUT_TT_PRECIS : OUT_TT_ONLY_PRECIS
+    d.outPrecision = rotationDegrees == 0 ? 4 : 7;                   // OUT_TT_PRECIS : OUT_TT_ONLY_PRECIS
     d.faceName = font.name.substr(0, 31);
     return d;
 }

@@ -202,8 +202,10 @@ LRESULT TForm::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     case WM_CLOSE:
         // A close request from the platform ends a modal loop with cancel.
-        if (modal_) setModalResult(mrCancel);
-        else setVisible(false);
+        if (modal_)
+            setModalResult(mrCancel);
+        else
+            setVisible(false);
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wp) == WA_INACTIVE) {

@@ -28,8 +28,6 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-inline TRect boundsRect(int left, int top, int width, int height) {
-    return {left, top, left + width, top + height};
-}
+inline TRect boundsRect(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 
 }  // namespace qx

@@ -54,10 +54,10 @@ void fillRect(HDC dc, const TRect& r, TColor colour) {
 
 void frame3D(HDC dc, TRect& r, TColor topLeft, TColor bottomRight) {
     if (r.width() <= 0 || r.height() <= 0) return;
-    fillRect(dc, {r.left, r.top, r.right - 1, r.top + 1}, topLeft);           // top
-    fillRect(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);         // left
-    fillRect(dc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);       // right
-    fillRect(dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);     // bottom
+    fillRect(dc, {r.left, r.top, r.right - 1, r.top + 1}, topLeft);        // top
+    fillRect(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);      // left
+    fillRect(dc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);    // right
+    fillRect(dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);  // bottom
     r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
 }
 

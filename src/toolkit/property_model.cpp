@@ -65,9 +65,7 @@ Property Property::object(TPersistent* value) {
     return p;
 }
 
-std::string Property::get() const {
-    return kind_ == Kind::Text && get_ ? get_() : std::string();
-}
+std::string Property::get() const { return kind_ == Kind::Text && get_ ? get_() : std::string(); }
 
 void Property::set(const std::string& value) const {
     if (kind_ == Kind::Text && set_) set_(value);

@@ -73,8 +73,8 @@ protected:
         CreateParams() = default;
         // A window of the class with the style, at bounds.
         CreateParams(const char* windowClass, DWORD windowStyle, const TRect& bounds)
-            : className(windowClass), style(windowStyle), left(bounds.left), top(bounds.top),
-              width(bounds.width()), height(bounds.height()) {}
+            : className(windowClass), style(windowStyle), left(bounds.left), top(bounds.top), width(bounds.width()),
+              height(bounds.height()) {}
 
         const char* className = nullptr;
         std::string text;
@@ -82,8 +82,8 @@ protected:
         DWORD exStyle = 0;
         int left = 0, top = 0, width = 0, height = 0;
         HWND parentWindow = nullptr;  // without a parent object (HWND_MESSAGE)
-        UINT classStyle = 0;   // own classes only
-        HCURSOR cursor = nullptr;  // own classes only; nullptr: the arrow
+        UINT classStyle = 0;          // own classes only
+        HCURSOR cursor = nullptr;     // own classes only; nullptr: the arrow
     };
     // Creates a window of a class of this library, registered on first use;
     // a child gets WS_CHILD and its parent's window.
@@ -102,8 +102,15 @@ protected:
     virtual void windowDestroyed() {}
     // Enter / Escape and characters the form offers its controls before the
     // focused control sees them; true consumes the key.
-    virtual bool dialogKey(UINT virtualKey) { (void)virtualKey; return false; }
-    virtual bool dialogChar(char ch, bool alt) { (void)ch; (void)alt; return false; }
+    virtual bool dialogKey(UINT virtualKey) {
+        (void)virtualKey;
+        return false;
+    }
+    virtual bool dialogChar(char ch, bool alt) {
+        (void)ch;
+        (void)alt;
+        return false;
+    }
     friend class TForm;
 
 private:
@@ -122,8 +129,8 @@ private:
     unique_window hwnd_;
     TWindow* parent_ = nullptr;
     WNDPROC classProc_ = nullptr;  // subclassed windows: the class's procedure
-    UINT failedPaint_ = 0;          // the painting message that failed, or 0
-    std::string pendingError_;      // its error, until the posted report shows it
+    UINT failedPaint_ = 0;         // the painting message that failed, or 0
+    std::string pendingError_;     // its error, until the posted report shows it
 };
 
 // The module (DLL or executable) that holds this code; window classes are

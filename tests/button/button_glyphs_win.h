@@ -16,8 +16,7 @@ inline constexpr TColor kTickSurround = rgbColor(0x00, 0xA6, 0x00);
 // strokes(x, y) tells where the white strokes are; the shadow is every
 // pixel right of or below a stroke pixel that is not a stroke itself.
 template <class Strokes>
-TfcPixels drawGlyph(TColor surround, Strokes strokes)
-{
+TfcPixels drawGlyph(TColor surround, Strokes strokes) {
     TfcPixels g(32, 32, surround);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -29,16 +28,14 @@ TfcPixels drawGlyph(TColor surround, Strokes strokes)
     return g;
 }
 
-inline TfcPixels crossGlyph()
-{
+inline TfcPixels crossGlyph() {
     return drawGlyph(kCrossSurround, [](int x, int y) {
         const bool inside = x >= 5 && x <= 25 && y >= 5 && y <= 25;
         return inside && (std::abs(x - y) <= 2 || std::abs(x + y - 30) <= 2);
     });
 }
 
-inline TfcPixels tickGlyph()
-{
+inline TfcPixels tickGlyph() {
     return drawGlyph(kTickSurround, [](int x, int y) {
         const bool shortArm = x >= 4 && x <= 12 && std::abs((y - 14) - (x - 4)) <= 2;
         const bool longArm = x >= 12 && x <= 27 && std::abs((y - 22) + (x - 12)) <= 2;

@@ -9,15 +9,11 @@
 
 namespace qx {
 
-void PrintTo(const TRect& r, std::ostream* os)
-{
-    *os << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
-}
+void PrintTo(const TRect& r, std::ostream* os) { *os << r.left << "," << r.top << " - " << r.right << "," << r.bottom; }
 
 namespace {
 
-TfcContentLayoutInput Button(int w, int h, int tw, int th)
-{
+TfcContentLayoutInput Button(int w, int h, int tw, int th) {
     TfcContentLayoutInput in;
     in.width = w;
     in.height = h;
@@ -37,8 +33,7 @@ struct LayoutCase {
     TRect caption;
 };
 
-TEST(LayoutContent, PlacesGlyphAndCaption)
-{
+TEST(LayoutContent, PlacesGlyphAndCaption) {
     std::vector<LayoutCase> cases;
     // The close button (153 x 57, caption 40 x 23) and the OK button
     // (113 x 49, caption 17 x 19) of the dialogs.
@@ -120,8 +115,7 @@ TEST(LayoutContent, PlacesGlyphAndCaption)
     }
 }
 
-TEST(LayoutContent, CaptionWiderThanButtonIsCutToClientArea)
-{
+TEST(LayoutContent, CaptionWiderThanButtonIsCutToClientArea) {
     const TfcContentRects r = LayoutContent(Button(113, 49, 150, 60));
     EXPECT_EQ(r.CaptionRect, (TRect{-1, -6, 149, 54}));
     EXPECT_EQ(r.GlyphRect, (TRect{-37, 8, -5, 40}));
@@ -129,8 +123,7 @@ TEST(LayoutContent, CaptionWiderThanButtonIsCutToClientArea)
     EXPECT_EQ(ClampToClient(TRect{10, 5, 40, 20}, 113, 49), (TRect{10, 5, 40, 20}));
 }
 
-TEST(GlyphFrames, WidthAndCount)
-{
+TEST(GlyphFrames, WidthAndCount) {
     EXPECT_EQ(GlyphFrameWidth(32, 1), 32);
     EXPECT_EQ(GlyphFrameWidth(96, 3), 32);
     EXPECT_EQ(GlyphFrameWidth(100, 3), 33);
@@ -140,8 +133,7 @@ TEST(GlyphFrames, WidthAndCount)
     EXPECT_EQ(ClampNumGlyphs(2), 2);
 }
 
-TEST(Accelerator, SingleAmpersandMarksTheNextCharacter)
-{
+TEST(Accelerator, SingleAmpersandMarksTheNextCharacter) {
     EXPECT_EQ(CaptionAccelerator("&Yes"), 'Y');
     EXPECT_EQ(CaptionAccelerator("Save &as"), 'a');
     EXPECT_EQ(CaptionAccelerator("Fish && &Chips"), 'C');
@@ -150,8 +142,7 @@ TEST(Accelerator, SingleAmpersandMarksTheNextCharacter)
     EXPECT_EQ(CaptionAccelerator("\xb9\xd8\xb1\xd5"), 0);  // "关闭" (close), GBK
 }
 
-TEST(ShapePoints, RectangleIsClosedAndTheSameInEveryOrientation)
-{
+TEST(ShapePoints, RectangleIsClosedAndTheSameInEveryOrientation) {
     const std::vector<TPoint> want{{0, 0}, {152, 0}, {152, 56}, {0, 56}, {0, 0}};
     for (auto o : {TfcShapeOrientation::soUp, TfcShapeOrientation::soLeft, TfcShapeOrientation::soRight,
                    TfcShapeOrientation::soDown})
@@ -172,49 +163,45 @@ struct Canvas {
     std::vector<Px> px;
     Canvas(int w_, int h_) : w(w_), h(h_), px(static_cast<std::size_t>(w_ * h_), Key) {}
     Px& at(int x, int y) { return px[static_cast<std::size_t>(y * w + x)]; }
-    void set(int x, int y, Px c)
-    {
-        if (x >= 0 && y >= 0 && x < w && y < h)
-            at(x, y) = c;
+    void set(int x, int y, Px c) {
+        if (x >= 0 && y >= 0 && x < w && y < h) at(x, y) = c;
     }
-    void line(TPoint a, TPoint b, Px c)
-    {
+    void line(TPoint a, TPoint b, Px c) {
         ASSERT_TRUE(a.x == b.x || a.y == b.y) << "the rectangle has axis-parallel lines only";
         const int sx = (b.x > a.x) - (b.x < a.x), sy = (b.y > a.y) - (b.y < a.y);
-        for (TPoint p = a; !(p == b); p.x += sx, p.y += sy)
-            set(p.x, p.y, c);
+        for (TPoint p = a; !(p == b); p.x += sx, p.y += sy) set(p.x, p.y, c);
     }
 };
 
-Px ToPx(TfcBevelColor c)
-{
+Px ToPx(TfcBevelColor c) {
     switch (c) {
-    case TfcBevelColor::Btn3DLight: return Light3D;
-    case TfcBevelColor::BtnHighlight: return Highlight;
-    case TfcBevelColor::BtnShadow: return Shadow;
-    case TfcBevelColor::BtnBlack: return Black;
-    case TfcBevelColor::BtnFocus: return Focus;
+    case TfcBevelColor::Btn3DLight:
+        return Light3D;
+    case TfcBevelColor::BtnHighlight:
+        return Highlight;
+    case TfcBevelColor::BtnShadow:
+        return Shadow;
+    case TfcBevelColor::BtnBlack:
+        return Black;
+    case TfcBevelColor::BtnFocus:
+        return Focus;
     }
     return Key;
 }
 
-Canvas PaintRect(int w, int h, bool pressed, int k)
-{
+Canvas PaintRect(int w, int h, bool pressed, int k) {
     Canvas cv(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            cv.at(x, y) = (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? Dither : Face;
+        for (int x = 0; x < w; ++x) cv.at(x, y) = (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? Dither : Face;
     const auto pts = GetShapePoints(TfcButtonShape::bsRect, TfcShapeOrientation::soUp, w, h);
     // The polygon region leaves out the right and bottom edges.
     const auto contains = [w, h](int x, int y) { return x >= 0 && y >= 0 && x <= w - 2 && y <= h - 2; };
-    for (const auto& l : BevelLines(pts, contains, pressed, k))
-        cv.line(l.from, l.to, ToPx(l.color));
+    for (const auto& l : BevelLines(pts, contains, pressed, k)) cv.line(l.from, l.to, ToPx(l.color));
     return cv;
 }
 
 // The released look of a w x h rectangle, row by row as the table lists it.
-Px Released(int x, int y, int w, int h)
-{
+Px Released(int x, int y, int w, int h) {
     if (y == 0 && x <= w - 2) return Highlight;
     if (x == 0 && y >= 1) return Highlight;
     if (x == w - 1) return Black;
@@ -226,26 +213,23 @@ Px Released(int x, int y, int w, int h)
     return Face;
 }
 
-Px Expected(int x, int y, int w, int h, bool pressed, int k)
-{
+Px Expected(int x, int y, int w, int h, bool pressed, int k) {
     Px p;
     if (k == 1) {
-        if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
-            return Focus;
+        if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return Focus;
         p = Released(x - 1, y - 1, w - 2, h - 2);
     } else {
         p = Released(x, y, w, h);
     }
     if (pressed) {
-        static const std::map<Px, Px> swap{{Highlight, Black}, {Black, Highlight}, {Light3D, Shadow},
-                                           {Shadow, Light3D}, {Face, Face}};
+        static const std::map<Px, Px> swap{
+            {Highlight, Black}, {Black, Highlight}, {Light3D, Shadow}, {Shadow, Light3D}, {Face, Face}};
         p = swap.at(p);
     }
     return p;
 }
 
-TEST(Bevel, RectangleEdgesPointInward)
-{
+TEST(Bevel, RectangleEdgesPointInward) {
     const auto pts = GetShapePoints(TfcButtonShape::bsRect, TfcShapeOrientation::soUp, 153, 57);
     const auto contains = [](int x, int y) { return x >= 0 && y >= 0 && x <= 151 && y <= 55; };
     const auto edges = BevelEdges(pts, contains);
@@ -259,9 +243,10 @@ TEST(Bevel, RectangleEdgesPointInward)
     }
 }
 
-TEST(Bevel, RectanglePixelsInEveryState)
-{
-    struct Size { int w, h; };
+TEST(Bevel, RectanglePixelsInEveryState) {
+    struct Size {
+        int w, h;
+    };
     for (Size s : {Size{153, 57}, Size{113, 49}, Size{8, 6}}) {
         for (bool pressed : {false, true}) {
             for (int k : {0, 1}) {
@@ -281,8 +266,7 @@ TEST(Bevel, RectanglePixelsInEveryState)
     }
 }
 
-TEST(Bevel, EdgeCasePixelsOfTheCloseButton)
-{
+TEST(Bevel, EdgeCasePixelsOfTheCloseButton) {
     Canvas up = PaintRect(153, 57, false, 0);
     EXPECT_EQ(up.at(0, 0), Highlight);
     EXPECT_EQ(up.at(151, 0), Highlight);
@@ -303,9 +287,11 @@ TEST(Bevel, EdgeCasePixelsOfTheCloseButton)
     EXPECT_EQ(def.at(2, 2), Light3D);
 }
 
-TEST(Colors, KeyColorIsNeverADrawnColour)
-{
-    struct Case { const char* name; std::uint32_t face, outline, key; };
+TEST(Colors, KeyColorIsNeverADrawnColour) {
+    struct Case {
+        const char* name;
+        std::uint32_t face, outline, key;
+    };
     const Case cases[] = {
         {"red face, white outline", 0x000000FF, 0x00FFFFFF, 0x00FF0000},
         {"green face, white outline", 0x00009300, 0x00FFFFFF, 0x000000FF},
@@ -315,19 +301,20 @@ TEST(Colors, KeyColorIsNeverADrawnColour)
         {"blue face, red outline", 0x00FF0000, 0x000000FF, 0x0000FF00},
         {"the top byte is not looked at", 0x020000FF, 0x020000FF, 0x00FF0000},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(KeyColorFor(c.face, c.outline), c.key) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(KeyColorFor(c.face, c.outline), c.key) << c.name;
 }
 
-TEST(Colors, FaceColorAfterTheProbe)
-{
+TEST(Colors, FaceColorAfterTheProbe) {
     EXPECT_TRUE(FaceProbePasses(0x00C0C0C0));
     EXPECT_FALSE(FaceProbePasses(0x00C8C0C0));
     EXPECT_FALSE(FaceProbePasses(0x00FFFFFF));
-    struct Case { std::uint32_t in; bool passed; std::uint32_t out; };
+    struct Case {
+        std::uint32_t in;
+        bool passed;
+        std::uint32_t out;
+    };
     const Case cases[] = {
-        {0x00C0C0C0, true, 0x00C0C0C0},
-        {0x00C0C0C0, false, 0x00BFBFBF},
+        {0x00C0C0C0, true, 0x00C0C0C0},  {0x00C0C0C0, false, 0x00BFBFBF},
         {0x000000FF, false, 0x000000FF},  // the dialogs' red
         {0x00009300, false, 0x00009300},  // and green are left alone
         {0x00081000, false, 0x00070F00},

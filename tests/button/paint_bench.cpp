@@ -10,8 +10,7 @@
 #include "toolkit/form_win.h"
 #include "toolkit/handles_win.h"
 
-int main()
-{
+int main() {
     using namespace qx;
     TForm form;
     form.setClientSize(300, 120);
@@ -35,8 +34,7 @@ int main()
     button.PaintButton(target.dc());  // warm-up: font and probe
     const int rounds = 500;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        button.PaintButton(target.dc());
+    for (int i = 0; i < rounds; ++i) button.PaintButton(target.dc());
     GdiFlush();
     const auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     std::printf("one full paint of a 153 x 57 button: %.1f us (mean of %d)\n", us / rounds, rounds);

@@ -26,28 +26,23 @@ public:
     TfcButtonPressLogic* logic = nullptr;
     bool clickSawInProgress = false;
 
-    bool PointOverButton(int x, int y) override
-    {
-        if (x == -1 && y == -1)
-            return cursorOver;
+    bool PointOverButton(int x, int y) override {
+        if (x == -1 && y == -1) return cursorOver;
         return x >= 0 && y >= 0 && x < 100 && y < 40;
     }
     bool LeftButtonHeld() override { return leftHeld; }
     void CaptureMouse() override { captured = true; }
     void ReleaseMouse() override { captured = false; }
     void TakeFocus() override { focused = true; }
-    void RepaintNow() override
-    {
+    void RepaintNow() override {
         ++repaintsNow;
         shownDown.push_back(logic->Down());
     }
     void RequestRepaint() override {}
-    void DoClick() override
-    {
+    void DoClick() override {
         clickSawInProgress = logic->ClickInProgress();
         ++clicks;
-        if (throwOnClick)
-            throw std::runtime_error("handler failed");
+        if (throwOnClick) throw std::runtime_error("handler failed");
     }
 };
 
@@ -70,15 +65,16 @@ struct MouseCase {
     std::vector<bool> shownDown;
 };
 
-TEST(PressLogic, MouseScripts)
-{
+TEST(PressLogic, MouseScripts) {
     const int in = 50, out = 150;
     const std::vector<MouseCase> cases = {
         {"press and release inside", {{'D', in}, {'U', in}}, 1, {true, false}},
         {"leave, come back, release", {{'D', in}, {'M', out}, {'M', in}, {'U', in}}, 1, {true, false, true, false}},
         {"leave and release outside", {{'D', in}, {'M', out}, {'U', out}}, 0, {true, false, false}},
-        {"moves that change nothing draw nothing", {{'D', in}, {'M', in + 1}, {'M', out}, {'M', out + 5}, {'U', out}},
-         0, {true, false, false}},
+        {"moves that change nothing draw nothing",
+         {{'D', in}, {'M', in + 1}, {'M', out}, {'M', out + 5}, {'U', out}},
+         0,
+         {true, false, false}},
         {"pressed elsewhere, released over it", {{'U', in}}, 0, {false}},
         {"two presses, two clicks", {{'D', in}, {'U', in}, {'D', in}, {'U', in}}, 2, {true, false, true, false}},
     };
@@ -104,8 +100,7 @@ TEST(PressLogic, MouseScripts)
     }
 }
 
-TEST(PressLogic, PressNeedsTheLeftButtonReallyDown)
-{
+TEST(PressLogic, PressNeedsTheLeftButtonReallyDown) {
     Fixture f;
     f.host.leftHeld = false;  // a stale message after the button came up
     f.logic.LeftDown(10, 10);
@@ -115,8 +110,7 @@ TEST(PressLogic, PressNeedsTheLeftButtonReallyDown)
     EXPECT_EQ(f.host.clicks, 0);
 }
 
-TEST(PressLogic, MoveWithoutTheButtonHeldChangesNothing)
-{
+TEST(PressLogic, MoveWithoutTheButtonHeldChangesNothing) {
     Fixture f;
     f.logic.LeftDown(10, 10);
     f.logic.MouseMove(150, 10, false);
@@ -125,8 +119,7 @@ TEST(PressLogic, MoveWithoutTheButtonHeldChangesNothing)
     EXPECT_FALSE(f.logic.Down());
 }
 
-TEST(PressLogic, CancelModeReleasesAtTheCursor)
-{
+TEST(PressLogic, CancelModeReleasesAtTheCursor) {
     for (bool over : {true, false}) {
         SCOPED_TRACE(over);
         Fixture f;
@@ -142,8 +135,7 @@ TEST(PressLogic, CancelModeReleasesAtTheCursor)
     }
 }
 
-TEST(PressLogic, FocusOnlyWhenFocusable)
-{
+TEST(PressLogic, FocusOnlyWhenFocusable) {
     Fixture f;
     f.logic.LeftDown(10, 10);
     f.logic.LeftUp(10, 10);
@@ -153,8 +145,7 @@ TEST(PressLogic, FocusOnlyWhenFocusable)
     EXPECT_TRUE(f.host.focused);
 }
 
-TEST(PressLogic, ClickStateIsClearedWhenTheHandlerThrows)
-{
+TEST(PressLogic, ClickStateIsClearedWhenTheHandlerThrows) {
     Fixture f;
     f.host.throwOnClick = true;
     f.logic.LeftDown(10, 10);
@@ -165,16 +156,14 @@ TEST(PressLogic, ClickStateIsClearedWhenTheHandlerThrows)
     EXPECT_FALSE(f.logic.Down());
 }
 
-TEST(PressLogic, SpaceClicksOnTheKeyGoingDown)
-{
+TEST(PressLogic, SpaceClicksOnTheKeyGoingDown) {
     Fixture f;
     f.logic.SpaceDown();
     EXPECT_EQ(f.host.clicks, 1);
     EXPECT_EQ(f.host.shownDown, (std::vector<bool>{true, false}));
 }
 
-TEST(PressLogic, DialogKeys)
-{
+TEST(PressLogic, DialogKeys) {
     struct Case {
         const char* name;
         bool isDefault, isCancel;
@@ -203,23 +192,23 @@ TEST(PressLogic, DialogKeys)
         f.logic.Default = c.isDefault;
         f.logic.Cancel = c.isCancel;
         f.logic.ResetActiveDefault();  // the window was created
-        if (c.moveFocus)
-            f.logic.FocusMoved(c.focus);
+        if (c.moveFocus) f.logic.FocusMoved(c.focus);
         EXPECT_EQ(f.logic.DialogKey(c.enter, c.escape, c.modifiers, c.canFocus), c.consumed);
         EXPECT_EQ(f.host.clicks, c.consumed ? 1 : 0);
     }
 }
 
-TEST(PressLogic, AcceleratorCharacter)
-{
-    struct Case { const char* caption; char typed; bool canFocus; bool consumed; };
+TEST(PressLogic, AcceleratorCharacter) {
+    struct Case {
+        const char* caption;
+        char typed;
+        bool canFocus;
+        bool consumed;
+    };
     const Case cases[] = {
-        {"&Yes", 'y', true, true},
-        {"&Yes", 'Y', true, true},
-        {"&Yes", 'n', true, false},
-        {"&Yes", 'y', false, false},
-        {"&&Yes", 'y', true, false},
-        {"\xca\xc7", 'y', true, false},  // "是" (yes) has no accelerator
+        {"&Yes", 'y', true, true},   {"&Yes", 'Y', true, true},
+        {"&Yes", 'n', true, false},  {"&Yes", 'y', false, false},
+        {"&&Yes", 'y', true, false}, {"\xca\xc7", 'y', true, false},  // "是" (yes) has no accelerator
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -230,8 +219,7 @@ TEST(PressLogic, AcceleratorCharacter)
     }
 }
 
-TEST(PressLogic, DownIsKeptOnlyWhileLoadingOrInAGroup)
-{
+TEST(PressLogic, DownIsKeptOnlyWhileLoadingOrInAGroup) {
     Fixture f;
     f.logic.SetDown(true, false);
     EXPECT_FALSE(f.logic.Down());

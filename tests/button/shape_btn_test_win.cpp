@@ -25,8 +25,7 @@ using test::pumpUntil;
 
 constexpr TColor kGreenFace = 37632;  // RGB #009300
 
-TFont captionFont(int height)
-{
+TFont captionFont(int height) {
     TFont f;
     f.name = "Tahoma";
     f.height = height;
@@ -39,8 +38,7 @@ TFont captionFont(int height)
 // A plain edit box standing in for the dialog's card box.
 class TestEdit : public TWindow {
 public:
-    explicit TestEdit(TWindow* parent) : TWindow(parent)
-    {
+    explicit TestEdit(TWindow* parent) : TWindow(parent) {
         CreateParams p;
         p.className = "EDIT";
         p.style = WS_VISIBLE | WS_TABSTOP | WS_BORDER;
@@ -60,8 +58,7 @@ struct Dialog {
     TfcShapeBtn button{&form};
     int clicks = 0;
 
-    explicit Dialog(TColor face = clRed, const TfcPixels& glyph = test::crossGlyph(), int w = 153, int h = 57)
-    {
+    explicit Dialog(TColor face = clRed, const TfcPixels& glyph = test::crossGlyph(), int w = 153, int h = 57) {
         form.setColor(clTeal);
         form.setClientSize(420, 220);
         button.setBounds(130, 90, w, h);
@@ -80,16 +77,14 @@ struct Dialog {
     }
 };
 
-TfcPixels paint(TfcCustomBitBtn& button)
-{
+TfcPixels paint(TfcCustomBitBtn& button) {
     TfcBitmap image;
     image.setSize(button.width(), button.height());
     button.PaintButton(image.dc());
     return image.pixels();
 }
 
-TfcPixels shapeOnly(TfcCustomShapeBtn& button, bool pressed)
-{
+TfcPixels shapeOnly(TfcCustomShapeBtn& button, bool pressed) {
     TfcBitmap image;
     button.DrawShape(image, false, pressed);
     return image.pixels();
@@ -106,11 +101,9 @@ struct Scheme {
 
 // The colour of a ring pixel of a w x h rectangle button, or nothing for
 // the face inside the rings.
-std::optional<COLORREF> ringColour(int x, int y, int w, int h, bool pressed, int k, const Scheme& s)
-{
+std::optional<COLORREF> ringColour(int x, int y, int w, int h, bool pressed, int k, const Scheme& s) {
     if (k == 1) {
-        if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
-            return s.focus;
+        if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return s.focus;
         return ringColour(x - 1, y - 1, w - 2, h - 2, pressed, 0, s);
     }
     const COLORREF hi = pressed ? s.black : s.highlight, dark = pressed ? s.highlight : s.black;
@@ -125,15 +118,12 @@ std::optional<COLORREF> ringColour(int x, int y, int w, int h, bool pressed, int
     return std::nullopt;
 }
 
-bool insideRect(const TRect& r, int x, int y, int grow)
-{
+bool insideRect(const TRect& r, int x, int y, int grow) {
     return x >= r.left - grow && x < r.right + grow && y >= r.top - grow && y < r.bottom + grow;
 }
 
 // Checks every ring pixel, and the face everywhere outside glyph and caption.
-void expectLook(const TfcPixels& px, const TfcCustomBitBtn& b, COLORREF face, bool pressed, int k,
-                bool withContent)
-{
+void expectLook(const TfcPixels& px, const TfcCustomBitBtn& b, COLORREF face, bool pressed, int k, bool withContent) {
     const Scheme s;
     int wrong = 0;
     for (int y = 0; y < px.height; ++y)
@@ -150,16 +140,13 @@ void expectLook(const TfcPixels& px, const TfcCustomBitBtn& b, COLORREF face, bo
     EXPECT_EQ(wrong, 0);
 }
 
-bool holds(const TfcPixels& px, COLORREF c)
-{
+bool holds(const TfcPixels& px, COLORREF c) {
     for (auto p : px.px)
-        if (p == c)
-            return true;
+        if (p == c) return true;
     return false;
 }
 
-TEST(ShapeButtonPaint, ReleasedRectangle)
-{
+TEST(ShapeButtonPaint, ReleasedRectangle) {
     Dialog d;
     const TfcPixels px = paint(d.button);
     ASSERT_EQ(px.width, 153);
@@ -184,14 +171,12 @@ TEST(ShapeButtonPaint, ReleasedRectangle)
     EXPECT_GT(c.width(), 0);
     bool captionInk = false;
     for (int y = c.top; y < c.bottom; ++y)
-        for (int x = c.left; x < c.right; ++x)
-            captionInk = captionInk || px.at(x, y) == RGB(255, 255, 255);
+        for (int x = c.left; x < c.right; ++x) captionInk = captionInk || px.at(x, y) == RGB(255, 255, 255);
     EXPECT_TRUE(captionInk);
     EXPECT_EQ(c.left - g.right, 4) << "spacing between glyph and caption";
 }
 
-TEST(ShapeButtonPaint, PressedRectangle)
-{
+TEST(ShapeButtonPaint, PressedRectangle) {
     Dialog d;
     const TfcPixels px = shapeOnly(d.button, true);
     expectLook(px, d.button, RGB(255, 0, 0), true, 0, false);
@@ -201,8 +186,7 @@ TEST(ShapeButtonPaint, PressedRectangle)
     EXPECT_EQ(px.at(1, 1), s.shadow);
 }
 
-TEST(ShapeButtonPaint, DefaultButtonHasItsRingsOnePixelIn)
-{
+TEST(ShapeButtonPaint, DefaultButtonHasItsRingsOnePixelIn) {
     Dialog d;
     d.button.setDefault(true);
     for (bool pressed : {false, true}) {
@@ -215,8 +199,7 @@ TEST(ShapeButtonPaint, DefaultButtonHasItsRingsOnePixelIn)
     EXPECT_EQ(px.at(1, 1), Scheme().highlight);
 }
 
-TEST(ShapeButtonPaint, KeyColourNeverShows)
-{
+TEST(ShapeButtonPaint, KeyColourNeverShows) {
     struct Case {
         const char* name;
         TColor face;
@@ -245,8 +228,7 @@ TEST(ShapeButtonPaint, KeyColourNeverShows)
     }
 }
 
-TEST(ShapeButtonPaint, DitherColourNeverShows)
-{
+TEST(ShapeButtonPaint, DitherColourNeverShows) {
     Dialog d;
     const COLORREF dither = RGB(1, 2, 3);
     d.button.setDitherColor(dither);
@@ -257,12 +239,10 @@ TEST(ShapeButtonPaint, DitherColourNeverShows)
     EXPECT_FALSE(holds(shapeOnly(d.button, true), dither));
 }
 
-TEST(ShapeButtonPaint, EveryColourOfTheBottomLeftPixelIsTransparent)
-{
+TEST(ShapeButtonPaint, EveryColourOfTheBottomLeftPixelIsTransparent) {
     TfcPixels glyph = test::crossGlyph();
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            glyph.at(14 + x, 14 + y) = test::kCrossSurround;  // a hole in the cross
+        for (int x = 0; x < 4; ++x) glyph.at(14 + x, 14 + y) = test::kCrossSurround;  // a hole in the cross
     Dialog d(kGreenFace, glyph);
     const TfcPixels px = paint(d.button);
     const TRect g = d.button.glyphRect();
@@ -270,8 +250,7 @@ TEST(ShapeButtonPaint, EveryColourOfTheBottomLeftPixelIsTransparent)
     EXPECT_EQ(px.at(g.left + 12, g.top + 12), RGB(255, 255, 255));
 }
 
-TEST(ShapeButtonPaint, DisabledOneFrameGlyphIsEmbossed)
-{
+TEST(ShapeButtonPaint, DisabledOneFrameGlyphIsEmbossed) {
     Dialog d;
     d.button.setEnabled(false);
     const TfcPixels px = paint(d.button);
@@ -299,8 +278,7 @@ TEST(ShapeButtonPaint, DisabledOneFrameGlyphIsEmbossed)
     EXPECT_EQ(px.at(0, 0), s.highlight);
 }
 
-TEST(ShapeButtonRegion, RectangleKeepsTheWholeWindow)
-{
+TEST(ShapeButtonRegion, RectangleKeepsTheWholeWindow) {
     for (TColor face : {clRed, kGreenFace}) {
         Dialog d(face);
         unique_region shown(CreateRectRgn(0, 0, 0, 0));
@@ -318,8 +296,7 @@ TEST(ShapeButtonRegion, RectangleKeepsTheWholeWindow)
 // Gives a system colour another RGB for as long as it lives.
 class SysColourScope {
 public:
-    SysColourScope(int index, COLORREF rgb) : index_(index), old_(GetSysColor(index))
-    {
+    SysColourScope(int index, COLORREF rgb) : index_(index), old_(GetSysColor(index)) {
         SetSysColors(1, &index_, &rgb);
     }
     ~SysColourScope() { SetSysColors(1, &index_, &old_); }
@@ -331,8 +308,7 @@ private:
     COLORREF old_;
 };
 
-TEST(ShapeButtonRegion, ColoursThatResolveToTheKeyAreKept)
-{
+TEST(ShapeButtonRegion, ColoursThatResolveToTheKeyAreKept) {
     // The tooltip background stands for any system colour the user may have
     // set to pure red; nothing else here draws with it.
     SysColourScope red(COLOR_INFOBK, RGB(255, 0, 0));
@@ -362,8 +338,7 @@ TEST(ShapeButtonRegion, ColoursThatResolveToTheKeyAreKept)
     }
 }
 
-TEST(ShapeButtonRegion, NoneForAnEmptyButton)
-{
+TEST(ShapeButtonRegion, NoneForAnEmptyButton) {
     Dialog d;
     d.button.setBounds(10, 10, 0, 20);
     unique_region shown(CreateRectRgn(0, 0, 0, 0));
@@ -371,8 +346,7 @@ TEST(ShapeButtonRegion, NoneForAnEmptyButton)
     EXPECT_TRUE(paint(d.button).empty());
 }
 
-TEST(ShapeButtonSettings, DialogDefaults)
-{
+TEST(ShapeButtonSettings, DialogDefaults) {
     TForm form;
     TfcShapeBtn b(&form);
     EXPECT_EQ(b.width(), 75);
@@ -405,8 +379,7 @@ TEST(ShapeButtonSettings, DialogDefaults)
 
 using qx::test::sendMouse;
 
-void sendKey(WORD vk)
-{
+void sendKey(WORD vk) {
     INPUT in[2]{};
     in[0].type = in[1].type = INPUT_KEYBOARD;
     in[0].ki.wVk = in[1].ki.wVk = vk;
@@ -420,32 +393,26 @@ struct LiveDialog : Dialog {
     TestEdit edit{&form};
     POINT origin{};  // the button's top-left on the screen
 
-    LiveDialog()
-    {
+    LiveDialog() {
         form.setActiveControl(&edit);
         const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
         form.setBounds((sw - 420) / 2, (sh - 220) / 2, 420, 220);
         ShowWindow(form.handle(), SW_SHOW);
         SetForegroundWindow(form.handle());
         SetActiveWindow(form.handle());
-        EXPECT_TRUE(
-            pumpUntil([&] { return GetActiveWindow() == form.handle() && GetFocus() == edit.handle(); }, 3000))
+        EXPECT_TRUE(pumpUntil([&] { return GetActiveWindow() == form.handle() && GetFocus() == edit.handle(); }, 3000))
             << "the form never became active with the card box focused";
         ClientToScreen(button.handle(), &origin);
         EXPECT_TRUE(moveTo(-60, 20)) << "the pointer never came to its place off the button";
     }
-    ~LiveDialog()
-    {
-        if (GetAsyncKeyState(VK_LBUTTON) < 0)
-            sendMouse(MOUSEEVENTF_LEFTUP);
-        if (GetAsyncKeyState(VK_RBUTTON) < 0)
-            sendMouse(MOUSEEVENTF_RIGHTUP);
+    ~LiveDialog() {
+        if (GetAsyncKeyState(VK_LBUTTON) < 0) sendMouse(MOUSEEVENTF_LEFTUP);
+        if (GetAsyncKeyState(VK_RBUTTON) < 0) sendMouse(MOUSEEVENTF_RIGHTUP);
         test::pumpFor(50);
     }
 
     // Positions relative to the button's top-left.
-    [[nodiscard]] bool moveTo(int x, int y)
-    {
+    [[nodiscard]] bool moveTo(int x, int y) {
         const POINT target{origin.x + x, origin.y + y};
         sendMouse(0, target);
         return pumpUntil([&] {
@@ -454,13 +421,9 @@ struct LiveDialog : Dialog {
             return p.x == target.x && p.y == target.y;
         });
     }
-    COLORREF screenPixel(int x, int y)
-    {
-        return test::ScreenCapture(origin.x + x, origin.y + y, 1, 1).pixel(0, 0);
-    }
+    COLORREF screenPixel(int x, int y) { return test::ScreenCapture(origin.x + x, origin.y + y, 1, 1).pixel(0, 0); }
     // Pumps until the button's top-left pixel shows the pressed look (or not).
-    [[nodiscard]] bool looksPressed(bool pressed, int ms = 3000)
-    {
+    [[nodiscard]] bool looksPressed(bool pressed, int ms = 3000) {
         const COLORREF want = pressed ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNHIGHLIGHT);
         return pumpUntil([&] { return screenPixel(0, 0) == want; }, ms);
     }
@@ -475,7 +438,7 @@ struct MouseStep {
     // form's when it lands beside the button and nothing holds the capture).
     bool toForm = false;
     std::optional<bool> looksPressed{};  // the screen comes to show the pressed (or the raised) look
-    bool staysRaised = false;          // the pressed look does not show within 400 ms
+    bool staysRaised = false;            // the pressed look does not show within 400 ms
     std::optional<bool> down{}, tracking{}, captured{};
     std::optional<int> glyphLeft{};  // where the glyph sits now
     std::optional<int> clicks{};     // the clicks so far
@@ -490,30 +453,37 @@ struct MouseSequence {
     int clicks;
 };
 
-UINT messageOf(MouseStep::Action action)
-{
+UINT messageOf(MouseStep::Action action) {
     switch (action) {
-    case MouseStep::LeftDown: return WM_LBUTTONDOWN;
-    case MouseStep::LeftUp: return WM_LBUTTONUP;
-    case MouseStep::RightDown: return WM_RBUTTONDOWN;
-    case MouseStep::RightUp: return WM_RBUTTONUP;
-    default: return 0;
+    case MouseStep::LeftDown:
+        return WM_LBUTTONDOWN;
+    case MouseStep::LeftUp:
+        return WM_LBUTTONUP;
+    case MouseStep::RightDown:
+        return WM_RBUTTONDOWN;
+    case MouseStep::RightUp:
+        return WM_RBUTTONUP;
+    default:
+        return 0;
     }
 }
 
-DWORD inputFlagsOf(MouseStep::Action action)
-{
+DWORD inputFlagsOf(MouseStep::Action action) {
     switch (action) {
-    case MouseStep::LeftDown: return MOUSEEVENTF_LEFTDOWN;
-    case MouseStep::LeftUp: return MOUSEEVENTF_LEFTUP;
-    case MouseStep::RightDown: return MOUSEEVENTF_RIGHTDOWN;
-    case MouseStep::RightUp: return MOUSEEVENTF_RIGHTUP;
-    default: return 0;
+    case MouseStep::LeftDown:
+        return MOUSEEVENTF_LEFTDOWN;
+    case MouseStep::LeftUp:
+        return MOUSEEVENTF_LEFTUP;
+    case MouseStep::RightDown:
+        return MOUSEEVENTF_RIGHTDOWN;
+    case MouseStep::RightUp:
+        return MOUSEEVENTF_RIGHTUP;
+    default:
+        return 0;
     }
 }
 
-void runMouseSequence(const MouseSequence& sequence)
-{
+void runMouseSequence(const MouseSequence& sequence) {
     LiveDialog d;
     test::MessageWatch watch;
     ASSERT_TRUE(watch.hooked());
@@ -570,8 +540,7 @@ void runMouseSequence(const MouseSequence& sequence)
     EXPECT_EQ(GetFocus(), d.edit.handle()) << "the focus stays in the card box";
 }
 
-TEST(ShapeButtonMouse, ClicksOnlyWhenTheLeftButtonIsReleasedOverIt)
-{
+TEST(ShapeButtonMouse, ClicksOnlyWhenTheLeftButtonIsReleasedOverIt) {
     using enum MouseStep::Action;
     const MouseStep pressInside[] = {{.action = Move, .at = {40, 20}}, {.action = LeftDown, .looksPressed = true}};
     const auto startingWith = [&](std::initializer_list<MouseStep> rest) {
@@ -624,8 +593,7 @@ TEST(ShapeButtonMouse, ClicksOnlyWhenTheLeftButtonIsReleasedOverIt)
     }
 }
 
-TEST(ShapeButtonKeys, SpaceEnterAndEscapeNeverClick)
-{
+TEST(ShapeButtonKeys, SpaceEnterAndEscapeNeverClick) {
     LiveDialog d;
     // Clicking first shows that the button does not keep the focus either.
     ASSERT_TRUE(d.moveTo(40, 20));
@@ -664,8 +632,7 @@ TEST(ShapeButtonKeys, SpaceEnterAndEscapeNeverClick)
     EXPECT_NE(focusAfter, d.button.handle());
 }
 
-TEST(ShapeButtonMouse, ClickEndsTheModalLoopWithItsResult)
-{
+TEST(ShapeButtonMouse, ClickEndsTheModalLoopWithItsResult) {
     Dialog d;
     d.button.setModalResult(2);
     std::atomic<bool> shown{false}, pointerThere{false}, sent{false};
@@ -698,23 +665,18 @@ TEST(ShapeButtonMouse, ClickEndsTheModalLoopWithItsResult)
 }
 
 // The platform refusing every bitmap, as under handle exhaustion.
-HBITMAP WINAPI noBitmaps(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD)
-{
-    return nullptr;
-}
+HBITMAP WINAPI noBitmaps(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD) { return nullptr; }
 
 // The platform's error boxes of a thread, counted as they appear, each
 // closed once seen.
 struct ErrorBoxes {
     int seen = 0;
     std::string firstText;
-    void watch(DWORD thread, int forMs)
-    {
+    void watch(DWORD thread, int forMs) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(forMs);
         while (std::chrono::steady_clock::now() < until) {
             if (HWND box = test::findThreadWindow(thread, "#32770")) {
-                if (++seen == 1)
-                    firstText = test::windowText(GetDlgItem(box, 0xFFFF));
+                if (++seen == 1) firstText = test::windowText(GetDlgItem(box, 0xFFFF));
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
                 EXPECT_TRUE(test::waitUntil([&] { return !IsWindow(box); }, 3000)) << "an error box did not close";
             }
@@ -725,8 +687,7 @@ struct ErrorBoxes {
 
 // The glyph cannot be drawn: the error is reported once, after the paint,
 // however often the button paints, and the dialog carries on.
-TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
-{
+TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn) {
     Dialog d;
     TestEdit edit{&d.form};
     d.form.setActiveControl(&edit);
@@ -767,8 +728,7 @@ TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
 // Enter clicks the default button through the modal loop's dialog keys; a
 // click that fails there is shown like one through the mouse, and the loop
 // goes on.
-TEST(ShapeButtonErrors, AKeyboardClickThatFailsIsShownAndTheLoopGoesOn)
-{
+TEST(ShapeButtonErrors, AKeyboardClickThatFailsIsShownAndTheLoopGoesOn) {
     LiveDialog d;
     d.button.setDefault(true);
     d.button.setModalResult(0);

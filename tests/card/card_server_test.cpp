@@ -26,16 +26,13 @@ using qx::test::TestDatabase;
 std::string msg(int number) { return qx::DutyMessages[number]; }
 
 using Clock = std::chrono::steady_clock;
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 class ServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const char* dir = std::getenv("QX_TEST_DIR");
-        cluster_ = std::make_unique<qx::test::PrivateCluster>(std::string(dir ? dir : ".") +
-                                                              "/card_server_db");
+        cluster_ = std::make_unique<qx::test::PrivateCluster>(std::string(dir ? dir : ".") + "/card_server_db");
         hotel_ = std::make_unique<qx::test::Hotel>("card_server");
     }
     static void TearDownTestSuite() {
@@ -110,17 +107,15 @@ private:
 bool isSessionSetting(const Logged& statement) {
     const std::string& sql = statement.sql;
     auto startsWith = [&](const char* prefix) { return sql.rfind(prefix, 0) == 0; };
-    return statement.parameters.empty() &&
-           (startsWith("SET ") || startsWith("set ") || startsWith("show ") ||
-            sql == "select oid, typbasetype from pg_type where typname = 'lo'");
+    return statement.parameters.empty() && (startsWith("SET ") || startsWith("set ") || startsWith("show ") ||
+                                            sql == "select oid, typbasetype from pg_type where typname = 'lo'");
 }
 
 const char* const kClock = "select GetDate() from HotelOption";
 const char* const kUser = "select UserID,UserName,PassNo from HotelUser_V where AccessCode=$1 or AccessCode=$2";
 const char* const kDuty = "select * from OnDuty where HotelDate=$1 and UserID=$2";
 const char* const kClockIn = "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=$1 and UserID=$2";
-const char* const kInsert =
-    "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values($1,$2,$3,$4,GetDate())";
+const char* const kInsert = "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values($1,$2,$3,$4,GetDate())";
 const char* const kClockOut = "update OnDuty set OffTime=GetDate() where HotelDate=$1 and UserID=$2";
 
 TEST_F(ServerTest, EachCardSendsItsStatementsAndNothingElse) {
@@ -131,33 +126,48 @@ TEST_F(ServerTest, EachCardSendsItsStatementsAndNothingElse) {
         const char* card;
         std::vector<Logged> statements;
     } cards[] = {
-        {"first clock-in", true, "2026-03-04 08:15:00", "12345",
+        {"first clock-in",
+         true,
+         "2026-03-04 08:15:00",
+         "12345",
          {{kClock, ""},
           {kUser, "$1 = '12345', $2 = ';12345?'"},
           {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
           {kClockIn, "$1 = '2026-03-04', $2 = '0001'"},
           {kInsert, "$1 = '2026-03-04', $2 = '0001', $3 = 'Zhang', $4 = 'P-0001'"},
           {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
-        {"clock-out", false, "2026-03-04 17:00:00", ";12345?",
+        {"clock-out",
+         false,
+         "2026-03-04 17:00:00",
+         ";12345?",
          {{kClock, ""},
           {kUser, "$1 = ';12345?', $2 = '12345'"},
           {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
           {kClockOut, "$1 = '2026-03-04', $2 = '0001'"},
           {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
-        {"clock-in on the complete record", true, "2026-03-04 18:00:00", "12345",
+        {"clock-in on the complete record",
+         true,
+         "2026-03-04 18:00:00",
+         "12345",
          {{kClock, ""},
           {kUser, "$1 = '12345', $2 = ';12345?'"},
           {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
           {kClockIn, "$1 = '2026-03-04', $2 = '0001'"},
           {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
-        {"clock-out after midnight", false, "2026-03-05 01:00:00", "12345",
+        {"clock-out after midnight",
+         false,
+         "2026-03-05 01:00:00",
+         "12345",
          {{kClock, ""},
           {kUser, "$1 = '12345', $2 = ';12345?'"},
           {kDuty, "$1 = '2026-03-05', $2 = '0001'"},
           {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
           {kClockOut, "$1 = '2026-03-04', $2 = '0001'"},
           {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
-        {"a quote in the card stays a value", true, "2026-03-05 01:00:00", "12345' --",
+        {"a quote in the card stays a value",
+         true,
+         "2026-03-05 01:00:00",
+         "12345' --",
          {{kClock, ""}, {kUser, "$1 = '12345'' --', $2 = ';12345'' --?'"}}},
     };
 
@@ -218,10 +228,10 @@ TEST_F(ServerTest, TheNextCardAfterAServerRestartIsStored) {
     EXPECT_EQ(third.result, msg(8));
     EXPECT_EQ(database.reconnects, 3);
 
-    EXPECT_EQ(hotel_->duty(),
-              (std::vector<DutyRow>{
-                  {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:15:00", "2026-03-04 17:00:00"},
-                  {"2026-03-04", "0002", "Li", "P-0002", "2026-03-04 08:15:00", std::nullopt}}));
+    EXPECT_EQ(
+        hotel_->duty(),
+        (std::vector<DutyRow>{{"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:15:00", "2026-03-04 17:00:00"},
+                              {"2026-03-04", "0002", "Li", "P-0002", "2026-03-04 08:15:00", std::nullopt}}));
 }
 
 // Another session holds the employee's duty record locked, as the front
@@ -235,10 +245,12 @@ TEST_F(ServerTest, ALockedDutyRecordFailsTheCardWithinTheStatementLimit) {
         DutyRow before;
         DutyRow after;
     } cases[] = {
-        {"clock-in on the complete record", true,
+        {"clock-in on the complete record",
+         true,
          {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:00:00", "2026-03-04 12:00:00"},
          {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 13:00:00", std::nullopt}},
-        {"clock-out of the open record", false,
+        {"clock-out of the open record",
+         false,
          {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:00:00", std::nullopt},
          {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:00:00", "2026-03-04 13:00:00"}},
     };
@@ -257,8 +269,7 @@ TEST_F(ServerTest, ALockedDutyRecordFailsTheCardWithinTheStatementLimit) {
         const auto start = Clock::now();
         qx::CardTransaction(database, locked).ProcessCard("12345");
         const double waited = secondsSince(start);
-        std::printf("[ figures  ] %s: a locked record answered after %.2f s (limit %d s)\n", c.name, waited,
-                    kLimit);
+        std::printf("[ figures  ] %s: a locked record answered after %.2f s (limit %d s)\n", c.name, waited, kLimit);
         EXPECT_GE(waited, kLimit - 0.2);
         EXPECT_LT(waited, kLimit + 6.0);
         EXPECT_EQ(locked.result, msg(4));

@@ -10,11 +10,11 @@ TEST(AlternateCardText, FramedAndBareFormsGiveEachOther) {
         const char* card;
         const char* alternate;
     } cases[] = {
-        {";12345?", "12345"},   // swiped
-        {"12345", ";12345?"},   // typed
-        {"", ";?"},             // Enter in an empty box
-        {";?", ""},             // an empty track
-        {";", ";;?"},           // one ";" is not framed: its last character is not "?"
+        {";12345?", "12345"},  // swiped
+        {"12345", ";12345?"},  // typed
+        {"", ";?"},            // Enter in an empty box
+        {";?", ""},            // an empty track
+        {";", ";;?"},          // one ";" is not framed: its last character is not "?"
         {"?", ";??"},
         {";;?", ";"},
         {";12345", ";;12345?"},
@@ -57,14 +57,11 @@ TEST(FormatWithName, TemplatesThatCannotBeFilledRaise) {
         "%1:s",        // the second argument by index
         "%d",          // a number
         "%s took %d",  // a number after the name
-        "%x", "%f", "%u", "%e", "%g", "%n", "%m", "%p",
-        "%*s",         // the width from an integer argument
+        "%x",         "%f", "%u", "%e",         "%g", "%n", "%m", "%p",
+        "%*s",  // the width from an integer argument
         "%.*s",
-        "100%",        // a lone percent sign at the end
-        "%q",
-        "%-",
-        "%5",
-        "%99999999s",
+        "100%",  // a lone percent sign at the end
+        "%q",         "%-", "%5", "%99999999s",
     };
     for (const char* messageTemplate : cases) {
         EXPECT_THROW(qx::FormatWithName(messageTemplate, "Li"), qx::Error) << messageTemplate;

@@ -40,7 +40,7 @@ TEST(AnsiText, NamesCompareWithOnlyAsciiLettersFolded) {
         {"a", "", false},
         {"@", "`", false},  // next to the letters, not folded
         {"[", "{", false},
-        {"\xc0", "\xe0", false},  // bytes above 127 are not letters here
+        {"\xc0", "\xe0", false},                 // bytes above 127 are not letters here
         {"\xd4\xb1Name", "\xd4\xb1NAME", true},  // a double-byte character before the letters
     };
     for (const Case& c : cases) {

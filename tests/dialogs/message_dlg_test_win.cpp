@@ -190,11 +190,11 @@ bool noDialogWindowLeft() {
     return !found;
 }
 
-#define EXPECT_SCRIPT_DONE(script)             \
-    do {                                       \
-        EXPECT_FALSE((script).timedOut());     \
-        EXPECT_TRUE((script).finished());      \
-        EXPECT_EQ((script).failure(), "");     \
+#define EXPECT_SCRIPT_DONE(script)         \
+    do {                                   \
+        EXPECT_FALSE((script).timedOut()); \
+        EXPECT_TRUE((script).finished());  \
+        EXPECT_EQ((script).failure(), ""); \
     } while (0)
 
 // --- colour and buttons by flags ---------------------------------------------------
@@ -206,7 +206,7 @@ TEST(MessageDialog, FlagsChooseThePanelColourAndTheButtons) {
         bool twoButtons;
     };
     const Case cases[] = {
-        {0x10, kRed, false}, {0x00, kBlue, false}, {0x14, kRed, true}, {0x30, kRed, false},
+        {0x10, kRed, false},  {0x00, kBlue, false}, {0x14, kRed, true},  {0x30, kRed, false},
         {0x20, kBlue, false}, {0x40, kBlue, false}, {0x05, kBlue, true}, {0x03, kBlue, false},
     };
     for (const Case& c : cases) {
@@ -510,8 +510,7 @@ TEST(MessageDialog, TextBeyondTheLabelIsCutAtItsEdges) {
             for (int y = lb; y < lb + 6; ++y)
                 for (int x = 0; x < cap.width(); ++x)
                     if (cap.pixel(x, y) == kWhite) seen.inkBelowLabel = true;
-            Ink ink(ScreenCapture(label.left, label.top, label.right - label.left, label.bottom - label.top),
-                    kWhite);
+            Ink ink(ScreenCapture(label.left, label.top, label.right - label.left, label.bottom - label.top), kWhite);
             seen.inkRight = ink.right;
             seen.inkBottom = ink.bottom;
             return true;

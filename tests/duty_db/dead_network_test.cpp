@@ -42,10 +42,14 @@ class DeadNetwork {
 public:
     explicit DeadNetwork(int port) {
         const std::string p = std::to_string(port);
-        shell("nft add table inet qxdead && "
-              "nft add chain inet qxdead out '{ type filter hook output priority 0; }' && "
-              "nft add rule inet qxdead out tcp dport " + p + " drop && "
-              "nft add rule inet qxdead out tcp sport " + p + " drop");
+        shell(
+            "nft add table inet qxdead && "
+            "nft add chain inet qxdead out '{ type filter hook output priority 0; }' && "
+            "nft add rule inet qxdead out tcp dport " +
+            p +
+            " drop && "
+            "nft add rule inet qxdead out tcp sport " +
+            p + " drop");
     }
     ~DeadNetwork() { std::system("nft delete table inet qxdead"); }
     DeadNetwork(const DeadNetwork&) = delete;
@@ -116,8 +120,9 @@ TEST(DeadNetwork, KeepaliveSettingsEndAStatementWithinHalfAMinuteWithoutThemItWa
     // waiting statement through.
     ASSERT_EQ(bareOutcome.wait_for(std::chrono::seconds(120)), std::future_status::ready);
     const Session::Outcome bareEnd = bareOutcome.get();
-    std::printf("[ figures  ] dead network: the statement without them ended after %.1f s, the network back at %.1f s\n",
-                bareEnd.seconds, bareWaitedAtLeast);
+    std::printf(
+        "[ figures  ] dead network: the statement without them ended after %.1f s, the network back at %.1f s\n",
+        bareEnd.seconds, bareWaitedAtLeast);
     EXPECT_FALSE(bareEnd.error) << bareEnd.error->message();
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string kTimeoutGbk = "\xb3\xac\xca\xb1";         // "timeout", GBK
+const std::string kTimeoutGbk = "\xb3\xac\xca\xb1";           // "timeout", GBK
 const std::string kTimeoutUtf8 = "\xe8\xb6\x85\xe6\x97\xb6";  // the same, UTF-8
 
 // The bytes, each as one wide character, as a manager that does not decode

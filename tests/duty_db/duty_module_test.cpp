@@ -26,9 +26,9 @@ TEST(DutyModule, ConnectsToTheNamedDataSourceOrTheDefault) {
         TdmDuty module;
         module.ConnectDatabase(c.name);
         EXPECT_EQ(module.DataSourceName(), c.dataSource);
-        EXPECT_EQ(module.connectionString(),
-                  "Provider=MSDASQL.1;Password=KRe7tmqB;Persist Security Info=True;User ID=dba;Data Source=" +
-                      c.dataSource);
+        EXPECT_EQ(
+            module.connectionString(),
+            "Provider=MSDASQL.1;Password=KRe7tmqB;Persist Security Info=True;User ID=dba;Data Source=" + c.dataSource);
         EXPECT_TRUE(module.ac1.connected());
         // Logged in as the library's user, on the test database.
         EXPECT_EQ(scalar(module.qGetData, "select current_user || '@' || current_database()"), "dba@hotel");

@@ -50,10 +50,7 @@ TEST_F(QueryTest, SelectsStandOnTheirFirstRowOrAtEndOfData) {
          {"insert into TestClock values ('2026-12-10 01:02:03')"},
          "select GetDate() from HotelOption",
          {{"getdate", "2026-12-10 01:02:03"}}},
-        {"server clock without option row",
-         {"delete from HotelOption"},
-         "select GetDate() from HotelOption",
-         {}},
+        {"server clock without option row", {"delete from HotelOption"}, "select GetDate() from HotelOption", {}},
         {"user by bare number, card framed",
          {"insert into HotelUser_V values ('0007','" + kZhang + "','P7','12345')"},
          "select UserID,UserName,PassNo from HotelUser_V where AccessCode=';12345?' or AccessCode='12345'",
@@ -68,8 +65,9 @@ TEST_F(QueryTest, SelectsStandOnTheirFirstRowOrAtEndOfData) {
          {}},
         {"duty record of the day, still on duty",
          {"insert into OnDuty values ('2026-12-10','0007','" + kZhang + "','P7','2026-12-10 08:00:00',null)",
-          "insert into OnDuty values ('2026-12-09','0007','" + kZhang + "','P7','2026-12-09 08:00:00',"
-          "'2026-12-09 17:00:00')"},
+          "insert into OnDuty values ('2026-12-09','0007','" + kZhang +
+              "','P7','2026-12-09 08:00:00',"
+              "'2026-12-09 17:00:00')"},
          "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'",
          {{"HotelDate", "2026-12-10"}, {"OnTime", "2026-12-10 08:00:00"}, {"OffTime", "<null>"}}},
         {"previous day's record",
@@ -144,8 +142,8 @@ TEST_F(QueryTest, DateTimesArriveAsTimestampsAndOtherColumnsAsText) {
          DateTime{2026, 2, 28, 23, 59, 58}},
         {"timestamp with a fraction, which is dropped", "cast('2026-02-28 23:59:58.75' as timestamp)",
          "2026-02-28 23:59:58.75", DateTime{2026, 2, 28, 23, 59, 58}},
-        {"timestamp with a millionth", "cast('2026-12-31 00:00:00.000001' as timestamp)",
-         "2026-12-31 00:00:00.000001", DateTime{2026, 12, 31, 0, 0, 0}},
+        {"timestamp with a millionth", "cast('2026-12-31 00:00:00.000001' as timestamp)", "2026-12-31 00:00:00.000001",
+         DateTime{2026, 12, 31, 0, 0, 0}},
         {"timestamp of a leap day", "cast('2024-02-29 12:00:00' as timestamp(0))", "2024-02-29 12:00:00",
          DateTime{2024, 2, 29, 12, 0, 0}},
         {"date", "cast('2024-02-29' as date)", "2024-02-29", DateTime{2024, 2, 29, 0, 0, 0}},
@@ -220,9 +218,9 @@ struct WriteCase {
 TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
     const std::string openRow =
         "insert into OnDuty values ('2026-12-10','0007','" + kZhang + "','P7','2026-12-10 08:00:00',null)";
-    const std::string doneRow =
-        "insert into OnDuty values ('2026-12-10','0007','" + kZhang + "','P7','2026-12-10 08:00:00',"
-        "'2026-12-10 17:00:00')";
+    const std::string doneRow = "insert into OnDuty values ('2026-12-10','0007','" + kZhang +
+                                "','P7','2026-12-10 08:00:00',"
+                                "'2026-12-10 17:00:00')";
     const std::string clock = "insert into TestClock values ('2026-12-10 18:30:15')";
     // The card transaction's writes.
     const std::string onDuty = qx::schema::kClockInUpdateSql;
@@ -234,26 +232,59 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
     const std::pair<std::string, std::pair<std::string, int>> user{"userid", {"0007", userSize}};
 
     const std::vector<WriteCase> cases = {
-        {"clock-in again over a complete record", {doneRow, clock}, onDuty, {date, user}, 1,
-         "select OnTime || '|' || coalesce(OffTime::text, 'null') from OnDuty", "2026-12-10 18:30:15|null"},
-        {"clock-in without a record touches nothing", {clock}, onDuty, {date, user}, 0,
-         "select count(*) from OnDuty", "0"},
-        {"clock-in of another user touches nothing", {doneRow, clock}, onDuty, {date, {"userid", {"0008", userSize}}},
-         0, "select OffTime from OnDuty", "2026-12-10 17:00:00"},
-        {"clock-in inserts", {clock}, insert,
-         {date, user, {"username", {kLi, nameSize}}, {"passno", {"P-42", passSize}}}, 1,
+        {"clock-in again over a complete record",
+         {doneRow, clock},
+         onDuty,
+         {date, user},
+         1,
+         "select OnTime || '|' || coalesce(OffTime::text, 'null') from OnDuty",
+         "2026-12-10 18:30:15|null"},
+        {"clock-in without a record touches nothing",
+         {clock},
+         onDuty,
+         {date, user},
+         0,
+         "select count(*) from OnDuty",
+         "0"},
+        {"clock-in of another user touches nothing",
+         {doneRow, clock},
+         onDuty,
+         {date, {"userid", {"0008", userSize}}},
+         0,
+         "select OffTime from OnDuty",
+         "2026-12-10 17:00:00"},
+        {"clock-in inserts",
+         {clock},
+         insert,
+         {date, user, {"username", {kLi, nameSize}}, {"passno", {"P-42", passSize}}},
+         1,
          "select HotelDate||UserID||UserName||PassNo||OnTime||coalesce(OffTime::text,'') from OnDuty",
          "2026-12-100007" + kLi + "P-422026-12-10 18:30:15"},
-        {"parameters looked up without regard to case", {clock}, insert,
-         {{"HOTELDATE", {"2026-12-10", dateSize}}, {"UserId", {"0007", userSize}}, {"userName", {kZhang, nameSize}},
+        {"parameters looked up without regard to case",
+         {clock},
+         insert,
+         {{"HOTELDATE", {"2026-12-10", dateSize}},
+          {"UserId", {"0007", userSize}},
+          {"userName", {kZhang, nameSize}},
           {"PassNo", {"", passSize}}},
-         1, "select UserName || '|' || PassNo from OnDuty", kZhang + "|"},
-        {"clock-out", {openRow, clock}, offDuty, {date, user}, 1, "select OffTime from OnDuty",
-         "2026-12-10 18:30:15"},
-        {"clock-out changes every row of the day", {openRow, openRow, clock}, offDuty, {date, user}, 2,
-         "select count(*) from OnDuty where OffTime is not null", "2"},
-        {"clock-out of the previous day", {openRow, clock}, offDuty,
-         {{"hoteldate", {"2026-12-09", dateSize}}, user}, 0, "select coalesce(OffTime::text,'open') from OnDuty", "open"},
+         1,
+         "select UserName || '|' || PassNo from OnDuty",
+         kZhang + "|"},
+        {"clock-out", {openRow, clock}, offDuty, {date, user}, 1, "select OffTime from OnDuty", "2026-12-10 18:30:15"},
+        {"clock-out changes every row of the day",
+         {openRow, openRow, clock},
+         offDuty,
+         {date, user},
+         2,
+         "select count(*) from OnDuty where OffTime is not null",
+         "2"},
+        {"clock-out of the previous day",
+         {openRow, clock},
+         offDuty,
+         {{"hoteldate", {"2026-12-09", dateSize}}, user},
+         0,
+         "select coalesce(OffTime::text,'open') from OnDuty",
+         "open"},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,8 +318,9 @@ TEST_F(QueryTest, ParametersRepeatAndKeepTheirValuesUntilTheTextChanges) {
 }
 
 TEST_F(QueryTest, ColonsInLiteralsCastsAndQuotedNamesAreNotParameters) {
-    q.setSql("select ':lit' || 'it''s :x' || :p::text || '12'::varchar || \"x:y\" "
-             "from (select 'q' as \"x:y\") s");
+    q.setSql(
+        "select ':lit' || 'it''s :x' || :p::text || '12'::varchar || \"x:y\" "
+        "from (select 'q' as \"x:y\") s");
     q.setParam("p", ":v", 5);
     q.open();
     EXPECT_EQ(q.text(0), ":litit's :x:v12q");
@@ -300,12 +332,8 @@ TEST_F(QueryTest, NullEmptyLongAndDoubleByteTextsRoundTrip) {
         longGbk += (i % 2) ? kZhang : "a";  // odd byte offsets, so a piece may end mid-character
     }
     const std::vector<std::pair<const char*, std::optional<std::string>>> values = {
-        {"empty", std::string()},
-        {"blank", std::string("  ")},
-        {"gbk", kZhang + kLi + "!"},
-        {"long", std::string(10000, 'x')},
-        {"long gbk", longGbk},
-        {"null", std::nullopt},
+        {"empty", std::string()},          {"blank", std::string("  ")}, {"gbk", kZhang + kLi + "!"},
+        {"long", std::string(10000, 'x')}, {"long gbk", longGbk},        {"null", std::nullopt},
     };
     for (const auto& [what, value] : values) {
         SCOPED_TRACE(what);

@@ -186,11 +186,16 @@ TEST_F(DutyDialogTest, ControlsStandWhereTheLayoutPutsThem) {
     };
     auto& d = *dialog;
     const Row rows[] = {
-        {&d.Panel1, &d, 0, 0, 702, 518},       {&d.pMain, &d.Panel1, 16, 40, 665, 457},
-        {&d.Panel2, &d.pMain, 48, 88, 241, 289}, {&d.pInfo, &d.Panel2, 16, 48, 209, 185},
-        {&d.mmInfo, &d.pInfo, 8, 64, 193, 113},  {&d.lResult, &d.Panel2, 16, 240, 209, 23},
-        {&d.Panel4, &d.pMain, 336, 32, 297, 345}, {&d.Image1, &d.Panel4, 254, 5, 32, 32},
-        {&d.Panel5, &d.Panel4, 6, 40, 283, 49},  {&d.eUserID, &d.Panel5, 76, 12, 199, 25},
+        {&d.Panel1, &d, 0, 0, 702, 518},
+        {&d.pMain, &d.Panel1, 16, 40, 665, 457},
+        {&d.Panel2, &d.pMain, 48, 88, 241, 289},
+        {&d.pInfo, &d.Panel2, 16, 48, 209, 185},
+        {&d.mmInfo, &d.pInfo, 8, 64, 193, 113},
+        {&d.lResult, &d.Panel2, 16, 240, 209, 23},
+        {&d.Panel4, &d.pMain, 336, 32, 297, 345},
+        {&d.Image1, &d.Panel4, 254, 5, 32, 32},
+        {&d.Panel5, &d.Panel4, 6, 40, 283, 49},
+        {&d.eUserID, &d.Panel5, 76, 12, 199, 25},
         {&d.fcShapeBtn1, &d.pMain, 504, 392, 153, 57},
     };
     for (const Row& r : rows) {
@@ -207,8 +212,8 @@ TEST_F(DutyDialogTest, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(d.Label1.top(), 192);
 
     const std::pair<qx::TControl*, qx::TColor> colours[] = {
-        {&d.Panel1, 0x00AF7C69}, {&d.pMain, qx::clBlue},  {&d.Panel2, qx::clLime}, {&d.pInfo, qx::clTeal},
-        {&d.mmInfo, qx::clTeal}, {&d.Panel4, qx::clGreen}, {&d.Panel5, qx::clBlue}, {&d.fcShapeBtn1, qx::clRed},
+        {&d.Panel1, 0x00AF7C69},  {&d.pMain, qx::clBlue},   {&d.Panel2, qx::clLime}, {&d.pInfo, qx::clTeal},
+        {&d.mmInfo, qx::clTeal},  {&d.Panel4, qx::clGreen}, {&d.Panel5, qx::clBlue}, {&d.fcShapeBtn1, qx::clRed},
         {&d.lResult, qx::clLime}, {&d.Label1, qx::clGreen},
     };
     for (auto [control, colour] : colours) EXPECT_EQ(control->color(), colour) << control->Name();
@@ -232,9 +237,9 @@ TEST_F(DutyDialogTest, ControlsStandWhereTheLayoutPutsThem) {
 TEST_F(DutyDialogTest, OwnsItsControlsInLayoutOrder) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < dialog->componentCount(); ++i) names.push_back(dialog->component(i)->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Panel1", "lCaption", "pMain", "Panel2", "fcLabel1", "lResult",
-                                               "pInfo", "mmInfo", "Panel4", "Label1", "Image1", "Panel5",
-                                               "eUserID", "fcShapeBtn1", "Timer1"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Panel1", "lCaption", "pMain", "Panel2", "fcLabel1", "lResult", "pInfo",
+                                               "mmInfo", "Panel4", "Label1", "Image1", "Panel5", "eUserID",
+                                               "fcShapeBtn1", "Timer1"}));
 }
 
 TEST_F(DutyDialogTest, ASwipeAtReaderSpeedIsSubmittedWholeAndTheBoxEmptied) {
@@ -312,19 +317,38 @@ TEST_F(DutyDialogTest, KeysTypedWhileTheThreadIsBusyCountFromWhenTheyWereTyped) 
         std::string boxBeforeRest;  // what the box shows just before the rest is typed
     };
     const Case cases[] = {
-        {"slow answer, the next card typed inside the second", HeldIn::ProcessCard, 500ms, kWhole,
-         {";1001?", ";1002?"}, ""},
-        {"slow answer, the next card typed after the second", HeldIn::ProcessCard, 1250ms, kWhole,
-         {";1001?", ";1002?"}, ""},
-        {"slow answer, the next card begun after the second and ended once the thread runs", HeldIn::ProcessCard,
-         1250ms, 3, {";1001?", ";1002?"}, ";10"},
-        {"slow answer, the next card begun inside the second and ended after it", HeldIn::ProcessCard, 800ms, 3,
-         {";1001?", "02?"}, ""},
-        {"text in the box, the card typed inside its second", HeldIn::OtherHandler, 500ms, kWhole,
-         {"12;1002?"}, ""},
+        {"slow answer, the next card typed inside the second",
+         HeldIn::ProcessCard,
+         500ms,
+         kWhole,
+         {";1001?", ";1002?"},
+         ""},
+        {"slow answer, the next card typed after the second",
+         HeldIn::ProcessCard,
+         1250ms,
+         kWhole,
+         {";1001?", ";1002?"},
+         ""},
+        {"slow answer, the next card begun after the second and ended once the thread runs",
+         HeldIn::ProcessCard,
+         1250ms,
+         3,
+         {";1001?", ";1002?"},
+         ";10"},
+        {"slow answer, the next card begun inside the second and ended after it",
+         HeldIn::ProcessCard,
+         800ms,
+         3,
+         {";1001?", "02?"},
+         ""},
+        {"text in the box, the card typed inside its second", HeldIn::OtherHandler, 500ms, kWhole, {"12;1002?"}, ""},
         {"text in the box, the card typed after its second", HeldIn::OtherHandler, 1250ms, kWhole, {";1002?"}, ""},
-        {"text in the box, the card begun after its second and ended once the thread runs", HeldIn::OtherHandler,
-         1250ms, 3, {";1002?"}, ";10"},
+        {"text in the box, the card begun after its second and ended once the thread runs",
+         HeldIn::OtherHandler,
+         1250ms,
+         3,
+         {";1002?"},
+         ";10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,8 +523,9 @@ SeenInLoop showAndInspect(bool dutyMode) {
         auto* d = dynamic_cast<TfEmpDutyDlg*>(qx::TWindow::fromHandle(w));
         if (!d || !IsWindowVisible(w)) return;
         KillTimer(nullptr, id);
-        seen = {d->lCaption.caption(), test::windowText(d->mmInfo.handle()), d->lResult.caption(),
-                test::windowText(d->eUserID.handle()), d->pMain.color(), d->DutyMode()};
+        seen = {d->lCaption.caption(), test::windowText(d->mmInfo.handle()),
+                d->lResult.caption(),  test::windowText(d->eUserID.handle()),
+                d->pMain.color(),      d->DutyMode()};
         PostMessageA(w, WM_CLOSE, 0, 0);
     });
     qx::TdmDuty module;

@@ -157,9 +157,7 @@ void screenshot(const std::string& name, qx::TWindow& w) {
     GuiThread::run([&] { test::saveScreenshot(name, w.handle()); });
 }
 
-void closeByClick(TfEmpDutyDlg& dialog) {
-    EXPECT_TRUE(test::clickAt(dialog.fcShapeBtn1.handle()));
-}
+void closeByClick(TfEmpDutyDlg& dialog) { EXPECT_TRUE(test::clickAt(dialog.fcShapeBtn1.handle())); }
 
 // What the dialog shows once it has answered a card.
 struct Answer {
@@ -278,17 +276,18 @@ TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
         beeps.clear();
         bool mainShown = false;
         std::vector<Answer> answers;
-        ASSERT_TRUE(atTheDesk([&] { c.call("qxtest"); }, [&](TfEmpDutyDlg& d) {
-            mainShown = waitForColour(d.pMain, c.main);
-            screenshot(c.screenshot, d);
-            std::string before;
-            for (const Swipe& s : c.swipes) {
-                answers.push_back(swipeAndRead(d, s.card, s.panel, before));
-                before = answers.back().result;
-                screenshot(s.screenshot, d);
-            }
-            closeByClick(d);
-        }));
+        ASSERT_TRUE(atTheDesk([&] { c.call("qxtest"); },
+                              [&](TfEmpDutyDlg& d) {
+                                  mainShown = waitForColour(d.pMain, c.main);
+                                  screenshot(c.screenshot, d);
+                                  std::string before;
+                                  for (const Swipe& s : c.swipes) {
+                                      answers.push_back(swipeAndRead(d, s.card, s.panel, before));
+                                      before = answers.back().result;
+                                      screenshot(s.screenshot, d);
+                                  }
+                                  closeByClick(d);
+                              }));
         EXPECT_TRUE(mainShown) << "main panel not " << c.mainName;
         ASSERT_EQ(answers.size(), c.swipes.size());
         for (std::size_t i = 0; i < answers.size(); ++i) {
@@ -311,8 +310,8 @@ TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslatio
     std::map<std::string, std::string> expected = {
         {"tfempdutydlg.lcaption.caption", "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0\r\n"},  // staff clock in
         {"tfempdutydlg.fclabel1.caption", "\xd4\xb1\xb9\xa4\xd7\xca\xc1\xcf\r\n"},  // staff details
-        {"tfempdutydlg.label1.caption", "\xc7\xeb\xc0\xad\xbf\xa8...\r\n"},          // please swipe...
-        {"tfempdutydlg.panel5.caption", " \xd4\xb1\xb9\xa4\xbf\xa8\xba\xc5:\r\n"},   // staff card number:
+        {"tfempdutydlg.label1.caption", "\xc7\xeb\xc0\xad\xbf\xa8...\r\n"},         // please swipe...
+        {"tfempdutydlg.panel5.caption", " \xd4\xb1\xb9\xa4\xbf\xa8\xba\xc5:\r\n"},  // staff card number:
         {"tfempdutydlg.euserid.text", "eUserID\r\n"},
         {"tfempdutydlg.fcshapebtn1.caption", "\xb9\xd8\xb1\xd5\r\n"},  // close
         {"tfempdutydlg.caption", "Dialog"},
@@ -332,17 +331,19 @@ TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslatio
 
     SetLanguageID(1);
     std::string title, label, details, button, result;
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
-        title = d.lCaption.caption();
-        label = text(d.Label1);
-        details = d.fcLabel1.caption();
-        button = d.fcShapeBtn1.caption();
-        swipe("12345");
-        EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); })) << "no answer to the card";
-        result = text(d.lResult);
-        screenshot("desk-6-translated", d);
-        closeByClick(d);
-    }));
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); },
+                          [&](TfEmpDutyDlg& d) {
+                              title = d.lCaption.caption();
+                              label = text(d.Label1);
+                              details = d.fcLabel1.caption();
+                              button = d.fcShapeBtn1.caption();
+                              swipe("12345");
+                              EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }))
+                                  << "no answer to the card";
+                              result = text(d.lResult);
+                              screenshot("desk-6-translated", d);
+                              closeByClick(d);
+                          }));
     EXPECT_EQ(title, "Clock in");
     EXPECT_EQ(label, "Please swipe your card");
     EXPECT_EQ(details, "Employee");
@@ -355,22 +356,24 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
     bool halted = false, resumed = false, stillOpen = false;
     std::string boxAfterError, result;
     const DWORD thread = GetCurrentThreadId();
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
-        halted = test::testServer("halt");
-        swipe("12345");
-        seen = test::closeErrorBox(thread);
-        EXPECT_TRUE(test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); }))
-            << "the error box did not close";
-        stillOpen = IsWindowVisible(d.handle()) != FALSE;
-        resumed = test::testServer("resume");
-        // The failed card was wiped by the one-second timer meanwhile.
-        EXPECT_TRUE(test::waitUntil([&] { return text(d.eUserID).empty(); })) << "the failed card was never wiped";
-        swipe("12345");
-        EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }, 15000))
-            << "no answer to the card after the restart";
-        result = text(d.lResult);
-        closeByClick(d);
-    }));
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); },
+                          [&](TfEmpDutyDlg& d) {
+                              halted = test::testServer("halt");
+                              swipe("12345");
+                              seen = test::closeErrorBox(thread);
+                              EXPECT_TRUE(test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); }))
+                                  << "the error box did not close";
+                              stillOpen = IsWindowVisible(d.handle()) != FALSE;
+                              resumed = test::testServer("resume");
+                              // The failed card was wiped by the one-second timer meanwhile.
+                              EXPECT_TRUE(test::waitUntil([&] { return text(d.eUserID).empty(); }))
+                                  << "the failed card was never wiped";
+                              swipe("12345");
+                              EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }, 15000))
+                                  << "no answer to the card after the restart";
+                              result = text(d.lResult);
+                              closeByClick(d);
+                          }));
     ASSERT_TRUE(halted && resumed) << "could not stop and start the test server";
     EXPECT_TRUE(seen.stopIcon);
     EXPECT_FALSE(seen.text.empty());
@@ -390,7 +393,9 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
 // dialog on the same connection.
 TEST_F(DeskTest, ALockedDutyRecordShowsTheTimeoutInTheDialogAndTheNextCardIsStored) {
     test::run(admin_.qGetData, {"insert into OnDuty(HotelDate, UserID, UserName, PassNo, OnTime, OffTime) values "
-                                "('2026-12-10', '0001', '" + kZhang + "', 'P-1001', "
+                                "('2026-12-10', '0001', '" +
+                                kZhang +
+                                "', 'P-1001', "
                                 "'2026-12-10 08:00:00', '2026-12-10 12:00:00')"});
     pinClock("2026-12-10 13:00:00");
     std::optional<qx::test::HeldLock> lock;
@@ -399,25 +404,28 @@ TEST_F(DeskTest, ALockedDutyRecordShowsTheTimeoutInTheDialogAndTheNextCardIsStor
     double waited = 0;
     std::string lockedMemo, lockedResult, offTimeWhileLocked, nextResult;
     bool red = false;
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
-        swipe("12345");
-        const auto entered = std::chrono::steady_clock::now();
-        EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }, 90000))
-            << "no answer to the card on the locked record";
-        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - entered).count();
-        lockedMemo = text(d.mmInfo);
-        lockedResult = text(d.lResult);
-        red = waitForColour(d.pInfo, RGB(255, 0, 0));
-        screenshot("desk-locked-record", d);
-        offTimeWhileLocked = row("0001", "OffTime");
-        lock.reset();
-        EXPECT_TRUE(test::waitUntil([&] { return text(d.eUserID).empty(); })) << "the rejected card was never wiped";
-        swipe("12345");
-        EXPECT_TRUE(test::waitUntil([&] { return text(d.lResult) == message(qx::msgStored); }, 15000))
-            << "the card after the lock was not stored";
-        nextResult = text(d.lResult);
-        closeByClick(d);
-    }));
+    ASSERT_TRUE(
+        atTheDesk([] { EmpOnDuty("qxtest"); },
+                  [&](TfEmpDutyDlg& d) {
+                      swipe("12345");
+                      const auto entered = std::chrono::steady_clock::now();
+                      EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }, 90000))
+                          << "no answer to the card on the locked record";
+                      waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - entered).count();
+                      lockedMemo = text(d.mmInfo);
+                      lockedResult = text(d.lResult);
+                      red = waitForColour(d.pInfo, RGB(255, 0, 0));
+                      screenshot("desk-locked-record", d);
+                      offTimeWhileLocked = row("0001", "OffTime");
+                      lock.reset();
+                      EXPECT_TRUE(test::waitUntil([&] { return text(d.eUserID).empty(); }))
+                          << "the rejected card was never wiped";
+                      swipe("12345");
+                      EXPECT_TRUE(test::waitUntil([&] { return text(d.lResult) == message(qx::msgStored); }, 15000))
+                          << "the card after the lock was not stored";
+                      nextResult = text(d.lResult);
+                      closeByClick(d);
+                  }));
     std::printf("swipe (Enter) on a locked record to the answer: %.1f s (limit %d s)\n", waited,
                 qx::odbc::kStatementTimeLimit);
     EXPECT_GE(waited, qx::odbc::kStatementTimeLimit - 1.0);
@@ -464,16 +472,17 @@ TEST_F(DeskTest, AHundredCallsLeaveNoHandleAndNoMemoryBehind) {
     int shown = 0;
     for (int i = 0; i < 100; ++i) shown += oneCall() ? 1 : 0;
     const long long bytesAfter = heapBytesInUse(), residentAfter = workingSetBytes();
-    std::printf("100 calls: heap bytes in use %lld -> %lld (%+lld), working set %lld -> %lld KiB, "
-                "live library handles %ld -> %ld\n",
-                bytesBefore, bytesAfter, bytesAfter - bytesBefore, residentBefore / 1024, residentAfter / 1024,
-                handlesBefore, qx::liveHandlesTotal());
+    std::printf(
+        "100 calls: heap bytes in use %lld -> %lld (%+lld), working set %lld -> %lld KiB, "
+        "live library handles %ld -> %ld\n",
+        bytesBefore, bytesAfter, bytesAfter - bytesBefore, residentBefore / 1024, residentAfter / 1024, handlesBefore,
+        qx::liveHandlesTotal());
     EXPECT_EQ(shown, 100);
     EXPECT_EQ(qx::liveHandlesTotal(), 0L);
     EXPECT_EQ(handlesBefore, 0L);
-    for (auto kind : {qx::HandleKind::Window, qx::HandleKind::Font, qx::HandleKind::Brush, qx::HandleKind::Region,
-                      qx::HandleKind::Bitmap, qx::HandleKind::ImageList, qx::HandleKind::MemoryDC,
-                      qx::HandleKind::WindowDC})
+    for (auto kind :
+         {qx::HandleKind::Window, qx::HandleKind::Font, qx::HandleKind::Brush, qx::HandleKind::Region,
+          qx::HandleKind::Bitmap, qx::HandleKind::ImageList, qx::HandleKind::MemoryDC, qx::HandleKind::WindowDC})
         EXPECT_EQ(qx::liveHandles(kind), 0L) << static_cast<int>(kind);
     EXPECT_FALSE(shownDutyDialog(GetCurrentThreadId()));
     // Flat: less than 1 KiB a call on average.
@@ -485,19 +494,21 @@ TEST_F(DeskTest, AHundredCallsLeaveNoHandleAndNoMemoryBehind) {
 // panel, card after card in one dialog: two clock-ins, then both cards again.
 TEST_F(DeskTest, EachSwipeIsAnsweredWithinAQuarterOfASecond) {
     std::vector<double> shownMs;
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, [&](TfEmpDutyDlg& d) {
-        std::string before = text(d.mmInfo);
-        for (const char* card : {";12345?", ";34567?", "12345", ";34567?"}) {
-            swipe(card);
-            const auto entered = std::chrono::steady_clock::now();
-            const bool changed = test::waitUntil([&] { return text(d.mmInfo) != before; }, 5000);
-            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - entered;
-            EXPECT_TRUE(changed) << card;
-            shownMs.push_back(took.count());
-            before = text(d.mmInfo);
-        }
-        closeByClick(d);
-    }));
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); },
+                          [&](TfEmpDutyDlg& d) {
+                              std::string before = text(d.mmInfo);
+                              for (const char* card : {";12345?", ";34567?", "12345", ";34567?"}) {
+                                  swipe(card);
+                                  const auto entered = std::chrono::steady_clock::now();
+                                  const bool changed = test::waitUntil([&] { return text(d.mmInfo) != before; }, 5000);
+                                  const std::chrono::duration<double, std::milli> took =
+                                      std::chrono::steady_clock::now() - entered;
+                                  EXPECT_TRUE(changed) << card;
+                                  shownMs.push_back(took.count());
+                                  before = text(d.mmInfo);
+                              }
+                              closeByClick(d);
+                          }));
     std::printf("swipe (Enter) to the outcome shown (ms):");
     for (double ms : shownMs) std::printf(" %.0f", ms);
     std::printf("\n");

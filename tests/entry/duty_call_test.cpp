@@ -100,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"open-module", join({kSetup, {"title", kShown + "open-module"}})},
         // Armed: the whole cleanup runs first.
         FailureCase{"connect", join({kSetup, {"connect"}, kCleanup, {"title", kShown + "connect"}})},
-        FailureCase{"dialog-on",
-                    join({kSetup, {"connect", "dialog-on"}, kCleanup, {"title", kShown + "dialog-on"}})},
+        FailureCase{"dialog-on", join({kSetup, {"connect", "dialog-on"}, kCleanup, {"title", kShown + "dialog-on"}})},
         // An error inside the cleanup ends it there and is the one reported.
         FailureCase{"close-module",
                     join({kSetup, {"connect", "dialog-on", "close-module", "title", kShown + "close-module"}})},

@@ -114,10 +114,10 @@ bool closeDutyDialog(DWORD thread, std::chrono::milliseconds timeout) {
 
 // What the library's own message dialog showed.
 struct SeenDialog {
-    std::string title;                        // the title label at 8, 8
-    std::string text;                         // the message label below it
-    COLORREF panel = CLR_INVALID;             // the panel's colour on screen
-    std::vector<std::string> visibleButtons;  // captions, left to right
+    std::string title;                         // the title label at 8, 8
+    std::string text;                          // the message label below it
+    COLORREF panel = CLR_INVALID;              // the panel's colour on screen
+    std::vector<std::string> visibleButtons;   // captions, left to right
     std::chrono::steady_clock::time_point at;  // when it was read
 };
 
@@ -150,8 +150,7 @@ using qx::test::sendMouse;
 // of hanging.
 class DialogAnswerer {
 public:
-    explicit DialogAnswerer(std::chrono::milliseconds timeout)
-        : deadline_(std::chrono::steady_clock::now() + timeout) {
+    explicit DialogAnswerer(std::chrono::milliseconds timeout) : deadline_(std::chrono::steady_clock::now() + timeout) {
         active_ = this;
         timer_ = SetTimer(nullptr, 0, 30, &DialogAnswerer::tick);
     }
@@ -206,8 +205,10 @@ private:
                 GetWindowRect(c, &r);
                 POINT topLeft{r.left, r.top};
                 ScreenToClient(panel, &topLeft);
-                if (className(c) == "QxFcLabel" && topLeft.x == 8 && topLeft.y == 8) seen.title = windowText(c);
-                else if (className(c) == "QxFcLabel") seen.text = windowText(c);
+                if (className(c) == "QxFcLabel" && topLeft.x == 8 && topLeft.y == 8)
+                    seen.title = windowText(c);
+                else if (className(c) == "QxFcLabel")
+                    seen.text = windowText(c);
                 else if (className(c) == "Button" && IsWindowVisible(c)) {
                     buttons.emplace_back(r.left, windowText(c));
                     if (windowText(c) == "\xca\xc7") yes = c;  // "是" (yes)
@@ -256,8 +257,7 @@ private:
 TEST(Host, LoadsAndFindsTheFourExportsByOrdinal) {
     Library lib;
     ASSERT_NE(lib.module, nullptr);
-    for (int ordinal = 1; ordinal <= 4; ++ordinal)
-        EXPECT_NE(lib.byOrdinal<FARPROC>(ordinal), nullptr) << ordinal;
+    for (int ordinal = 1; ordinal <= 4; ++ordinal) EXPECT_NE(lib.byOrdinal<FARPROC>(ordinal), nullptr) << ordinal;
     EXPECT_EQ(lib.byOrdinal<FARPROC>(5), nullptr);
     EXPECT_EQ(GetProcAddress(lib.module, "EmpTest"), lib.byOrdinal<FARPROC>(4));
     EXPECT_EQ(GetProcAddress(lib.module, "SetLanguageID"), lib.byOrdinal<FARPROC>(1));
@@ -442,8 +442,8 @@ std::intptr_t stackShiftAcross(VoidInt f, int argument) {
         "movq %%rbx, %%rsp\n\t"
         : [shift] "=r"(shift)
         : [f] "r"(f), [argument] "r"(argument)
-        : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "rbx", "r12", "memory", "cc", "xmm0", "xmm1", "xmm2",
-          "xmm3", "xmm4", "xmm5");
+        : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "rbx", "r12", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3",
+          "xmm4", "xmm5");
 #else
 #error "stackShiftAcross knows i686 and x86_64 only"
 #endif
@@ -495,8 +495,8 @@ TEST(Host, SetLanguageIdChoosesTheColumnLaterCallsShowAndLeavesTheStackBalanced)
         int id;
         std::string title;
     } steps[] = {
-        {4, builtIn},  {2, "Einstempeln"}, {-1, "Einstempeln"}, {0x7fffffff, "Einstempeln"}, {3, "Pointage"},
-        {1, "Clock in"}, {INT_MIN, "Clock in"}, {0, builtIn},
+        {4, builtIn},    {2, "Einstempeln"}, {-1, "Einstempeln"},   {0x7fffffff, "Einstempeln"},
+        {3, "Pointage"}, {1, "Clock in"},    {INT_MIN, "Clock in"}, {0, builtIn},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.id);
@@ -523,9 +523,10 @@ bool swipeAtTheDesk(VoidText call, const std::string& card, const std::function<
                 return dialog && focus && className(focus) == "Edit";
             },
             30000);
-        bool ok = ready && qx::test::sendText(card, qx::test::kCardReader, [](int ms) {
-                      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                  }) && qx::test::waitUntil(done, 15000);
+        bool ok = ready &&
+                  qx::test::sendText(card, qx::test::kCardReader,
+                                     [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) &&
+                  qx::test::waitUntil(done, 15000);
         if (dialog) PostMessageA(dialog, WM_CLOSE, 0, 0);
         return ok;
     });

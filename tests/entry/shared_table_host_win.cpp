@@ -58,7 +58,8 @@ std::string dutyTitle(HWND dialog) {
         GetWindowRect(c, &r);
         POINT topLeft{r.left, r.top};
         ScreenToClient(GetParent(c), &topLeft);
-        if (test::className(c) == "QxFcLabel" && topLeft.x == 11 && topLeft.y == 10 && GetParent(GetParent(c)) == dialog)
+        if (test::className(c) == "QxFcLabel" && topLeft.x == 11 && topLeft.y == 10 &&
+            GetParent(GetParent(c)) == dialog)
             return test::windowText(c);
     }
     return "?";

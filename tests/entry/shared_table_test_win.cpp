@@ -27,8 +27,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qx::datapacket::Row;
 using qx::unique_kernel_handle;
+using qx::datapacket::Row;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHosts = 3;
@@ -42,11 +42,11 @@ constexpr int kMostRounds = 1000;
 const std::map<std::string, std::string> kFormTexts = {
     {"tfempdutydlg.caption", "Dialog"},
     {"tfempdutydlg.euserid.text", "eUserID\r\n"},
-    {"tfempdutydlg.fclabel1.caption", "\xd4\xb1\xb9\xa4\xd7\xca\xc1\xcf\r\n"},        // staff details
-    {"tfempdutydlg.fcshapebtn1.caption", "\xb9\xd8\xb1\xd5\r\n"},                    // close
-    {"tfempdutydlg.label1.caption", "\xc7\xeb\xc0\xad\xbf\xa8...\r\n"},               // please swipe...
-    {"tfempdutydlg.lcaption.caption", "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0\r\n"},        // staff clock in
-    {"tfempdutydlg.panel5.caption", " \xd4\xb1\xb9\xa4\xbf\xa8\xba\xc5:\r\n"},        // staff card number:
+    {"tfempdutydlg.fclabel1.caption", "\xd4\xb1\xb9\xa4\xd7\xca\xc1\xcf\r\n"},  // staff details
+    {"tfempdutydlg.fcshapebtn1.caption", "\xb9\xd8\xb1\xd5\r\n"},               // close
+    {"tfempdutydlg.label1.caption", "\xc7\xeb\xc0\xad\xbf\xa8...\r\n"},         // please swipe...
+    {"tfempdutydlg.lcaption.caption", "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0\r\n"},  // staff clock in
+    {"tfempdutydlg.panel5.caption", " \xd4\xb1\xb9\xa4\xbf\xa8\xba\xc5:\r\n"},  // staff card number:
 };
 const char* const kNumberedKeys[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
@@ -155,7 +155,8 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
     // The file as a first call leaves it before the dialog texts are known:
     // the ten messages; the sessions add the rest at the same time.
     std::vector<Row> initial;
-    for (int i = 0; i < qx::kDutyMessageCount; ++i) initial.push_back({std::to_string(i), qx::DutyMessages[i], "", "", ""});
+    for (int i = 0; i < qx::kDutyMessageCount; ++i)
+        initial.push_back({std::to_string(i), qx::DutyMessages[i], "", "", ""});
     qx::tablefile::save(table().string(), initial);
     const fs::path translations[] = {writeTranslations('a'), writeTranslations('b')};
 
@@ -166,9 +167,9 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
     const auto begun = Clock::now();
     std::vector<unique_kernel_handle> hosts;
     for (int i = 0; i < kHosts; ++i) {
-        hosts.push_back(start(quoted(folder_ / "shared_table_host.exe") + " " + std::to_string(kMostRounds) + " " +
-                                  stopName + " qxtest",
-                              folder_, folder_ / ("host-" + std::to_string(i) + ".log")));
+        hosts.push_back(start(
+            quoted(folder_ / "shared_table_host.exe") + " " + std::to_string(kMostRounds) + " " + stopName + " qxtest",
+            folder_, folder_ / ("host-" + std::to_string(i) + ".log")));
         ASSERT_TRUE(hosts.back()) << "cannot start host " << i << ": error " << GetLastError();
     }
 
@@ -219,8 +220,8 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
                 builtIn += hex;
             }
             const std::string title = (*m)[4];
-            const bool imported = language > 0 && (title == translation('a', language, key) ||
-                                                   title == translation('b', language, key));
+            const bool imported =
+                language > 0 && (title == translation('a', language, key) || title == translation('b', language, key));
             EXPECT_TRUE(title == builtIn || imported) << "round " << round << " language " << language;
             translatedTitles += imported ? 1 : 0;
         }
@@ -247,7 +248,8 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
     std::map<std::string, Row> rows;
     for (const auto& r : saved->rows) EXPECT_TRUE(rows.emplace(r[0], r).second) << "twice: " << r[0];
     std::map<std::string, Row> expected;
-    for (int i = 0; i < qx::kDutyMessageCount; ++i) expected[kNumberedKeys[i]] = {kNumberedKeys[i], qx::DutyMessages[i]};
+    for (int i = 0; i < qx::kDutyMessageCount; ++i)
+        expected[kNumberedKeys[i]] = {kNumberedKeys[i], qx::DutyMessages[i]};
     for (const auto& [key, text] : kFormTexts) expected[key] = {key, text};
     for (auto& [key, row] : expected)
         for (int column = 1; column <= 3; ++column) row[1 + column] = translation(lastSet, column, key);
@@ -255,10 +257,11 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
     EXPECT_GT(translatedTitles, 0) << "no session showed an imported translation";
 
     const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-    std::printf("%d host processes, %d rounds in all (%d titles from an import), %d imports in %lld ms; "
-                "%lld ms in all\n",
-                kHosts, rounds, translatedTitles, kImports, static_cast<long long>(ms(importsEnded - importsBegun)),
-                static_cast<long long>(ms(ended - begun)));
+    std::printf(
+        "%d host processes, %d rounds in all (%d titles from an import), %d imports in %lld ms; "
+        "%lld ms in all\n",
+        kHosts, rounds, translatedTitles, kImports, static_cast<long long>(ms(importsEnded - importsBegun)),
+        static_cast<long long>(ms(ended - begun)));
 }
 
 // A desk's call is open (its dialog shown, its form texts collected) while a
@@ -266,7 +269,8 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
 // closed. The call's save keeps the import and adds the call's rows.
 TEST_F(SharedTable, AnImportWhileACallIsOpenSurvivesTheCallsSave) {
     std::vector<Row> initial;
-    for (int i = 0; i < qx::kDutyMessageCount; ++i) initial.push_back({std::to_string(i), qx::DutyMessages[i], "", "", ""});
+    for (int i = 0; i < qx::kDutyMessageCount; ++i)
+        initial.push_back({std::to_string(i), qx::DutyMessages[i], "", "", ""});
     qx::tablefile::save(table().string(), initial);
     std::string csv = "ID,NewString\r\n";
     for (const char* key : kNumberedKeys) csv += std::string(key) + "," + translation('a', 1, key) + "\r\n";
@@ -278,16 +282,16 @@ TEST_F(SharedTable, AnImportWhileACallIsOpenSurvivesTheCallsSave) {
     const unique_kernel_handle hold(CreateEventA(nullptr, TRUE, FALSE, holdName.c_str()));
     const unique_kernel_handle shown(CreateEventA(nullptr, TRUE, FALSE, (holdName + "-shown").c_str()));
     ASSERT_TRUE(stop && hold && shown);
-    const unique_kernel_handle host = start(quoted(folder_ / "shared_table_host.exe") + " 1 " + holdName + "-stop qxtest " +
-                                       holdName,
-                                   folder_, folder_ / "host.log");
+    const unique_kernel_handle host =
+        start(quoted(folder_ / "shared_table_host.exe") + " 1 " + holdName + "-stop qxtest " + holdName, folder_,
+              folder_ / "host.log");
     ASSERT_TRUE(host) << "cannot start the host: error " << GetLastError();
     const bool dialogShown = WaitForSingleObject(shown.get(), 60000) == WAIT_OBJECT_0;
     int importCode = -2;
     if (dialogShown) {
-        const unique_kernel_handle tool = start(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " +
-                                           quoted(translations),
-                                       folder_, folder_ / "import.log");
+        const unique_kernel_handle tool =
+            start(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " + quoted(translations),
+                  folder_, folder_ / "import.log");
         importCode = tool ? finish(tool, 60000) : -2;
     }
     SetEvent(hold.get());

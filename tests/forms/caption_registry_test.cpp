@@ -72,13 +72,20 @@ TEST(ClassInfo, AnswersForTheClassItselfAndItsBasesOnly) {
         bool expected;
     };
     const Case cases[] = {
-        {TMyCombo, TMyCombo, true},          {TMyCombo, cls::TComboBox, true},
-        {TMyCombo, cls::TComponent, true},   {TMyCombo, cls::TObject, true},
-        {cls::TComboBox, TMyCombo, false},   {TMyCombo, cls::TListBox, false},
-        {TMyFrame, cls::TFrame, true},       {cls::TForm, cls::TFrame, false},
-        {cls::TfcLabel, cls::TLabel, false}, {cls::TfcShapeBtn, cls::TButton, false},
-        {cls::TRadioGroup, cls::TGroupBox, false}, {cls::TCheckListBox, cls::TListBox, false},
-        {cls::TStringList, cls::TStrings, true},   {cls::TStrings, cls::TComponent, false},
+        {TMyCombo, TMyCombo, true},
+        {TMyCombo, cls::TComboBox, true},
+        {TMyCombo, cls::TComponent, true},
+        {TMyCombo, cls::TObject, true},
+        {cls::TComboBox, TMyCombo, false},
+        {TMyCombo, cls::TListBox, false},
+        {TMyFrame, cls::TFrame, true},
+        {cls::TForm, cls::TFrame, false},
+        {cls::TfcLabel, cls::TLabel, false},
+        {cls::TfcShapeBtn, cls::TButton, false},
+        {cls::TRadioGroup, cls::TGroupBox, false},
+        {cls::TCheckListBox, cls::TListBox, false},
+        {cls::TStringList, cls::TStrings, true},
+        {cls::TStrings, cls::TComponent, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.cls.inheritsFrom(c.base), c.expected) << c.cls.name() << " / " << c.base.name();

@@ -50,8 +50,8 @@ FakeCollection& collection(FakeForm& form, FakeControl& control, const std::stri
 }
 
 // A grid column with a title, a single footer and a list of footers.
-void addGridColumn(FakeForm& form, FakeCollection& columns, const std::string& title,
-                   const std::string& footer, std::vector<std::string> footers) {
+void addGridColumn(FakeForm& form, FakeCollection& columns, const std::string& title, const std::string& footer,
+                   std::vector<std::string> footers) {
     FakeItem& column = columns.add();
     auto& t = form.make<FakeItem>();
     t.props.setText("Caption", title);

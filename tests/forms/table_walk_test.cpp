@@ -81,7 +81,7 @@ TEST_F(ThroughTheTable, ChosenLanguageShowsTheTranslationsFromTheFile) {
 
     EXPECT_EQ(controls["Label1"]->text("caption"), "Swipe your card...");
     EXPECT_EQ(controls["lCaption"]->text("caption"), "  Clock in");
-    EXPECT_EQ(controls["fcShapeBtn1"]->text("caption"), "\xb9\xd8\xb1\xd5");  // "close"
+    EXPECT_EQ(controls["fcShapeBtn1"]->text("caption"), "\xb9\xd8\xb1\xd5");               // "close"
     EXPECT_EQ(controls["Panel5"]->text("caption"), " \xd4\xb1\xb9\xa4\xbf\xa8\xba\xc5:");  // "staff card number:"
     EXPECT_EQ(controls["eUserID"]->text("text"), "eUserID");
     EXPECT_EQ(form.caption(), "Duty\n");

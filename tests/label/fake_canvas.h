@@ -34,9 +34,7 @@ public:
         fonts.push_back(d);
     }
     void popFont() override { --fontDepth; }
-    TSize textExtent(std::string_view line) override {
-        return {static_cast<int>(line.size()) * charWidth, lineHeight};
-    }
+    TSize textExtent(std::string_view line) override { return {static_cast<int>(line.size()) * charWidth, lineHeight}; }
     TSize calcText(std::string_view line, int width, unsigned flags) override {
         std::string shown = (flags & dtNoPrefix) ? std::string(line) : TfcCaptionText::stripAccelerators(line);
         int w = static_cast<int>(shown.size()) * charWidth;

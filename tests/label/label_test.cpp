@@ -230,8 +230,8 @@ TEST_F(LabelOnPanel, WrappedFixedLabelBreaksLinesAtItsWidth) {
     const int line = platformExtent(tahoma(-16, true), "one").cy;
     auto rows = inkRows(cap, RGB(255, 255, 255));
     ASSERT_FALSE(rows.empty());
-    EXPECT_LT(*rows.begin(), line);        // drawn from the top
-    EXPECT_GT(*rows.rbegin(), 2 * line);   // and wrapped onto at least three lines
+    EXPECT_LT(*rows.begin(), line);       // drawn from the top
+    EXPECT_GT(*rows.rbegin(), 2 * line);  // and wrapped onto at least three lines
 }
 
 TEST_F(LabelOnPanel, LabelFollowsItsParentsColour) {

@@ -31,17 +31,16 @@ TEST(BinaryPacketReader, KeepsOnlyCurrentRowsOfAnUnmergedChangeLog) {
     // deleted, row 5 inserted, and row 6 inserted and deleted again.
     const auto nc = Cell::notChanged();
     const auto null = Cell::null();
-    const std::string packet =
-        tableColumns()
-            .packetProperty(changeLog({4, 1, 8, 2, 0, 2, 5, 0, 4, 6, 0, 4}))
-            .row(1, {"1", "m1", "old", null, null})
-            .row(1 | 2, {"2", "m2", null, null, null})
-            .row(0, {"3", "m3", null, null, null})
-            .row(8, {nc, nc, "new", "neu", nc})
-            .row(4, {"tfa.caption", "A", null, null, null})
-            .row(4 | 2, {"tfb.caption", "B", null, null, null})
-            .row(0x20, {"unused", "U", null, null, null})
-            .build();
+    const std::string packet = tableColumns()
+                                   .packetProperty(changeLog({4, 1, 8, 2, 0, 2, 5, 0, 4, 6, 0, 4}))
+                                   .row(1, {"1", "m1", "old", null, null})
+                                   .row(1 | 2, {"2", "m2", null, null, null})
+                                   .row(0, {"3", "m3", null, null, null})
+                                   .row(8, {nc, nc, "new", "neu", nc})
+                                   .row(4, {"tfa.caption", "A", null, null, null})
+                                   .row(4 | 2, {"tfb.caption", "B", null, null, null})
+                                   .row(0x20, {"unused", "U", null, null, null})
+                                   .build();
     const auto table = readBinary(packet);
     const std::vector<Row> expected = {
         {"3", "m3", "", "", ""},
@@ -71,11 +70,13 @@ TEST(BinaryPacketReader, AcceptsTheFormsTheEngineWrites) {
              .stringColumn("NewString2", 250)
              .packetProperty(PacketBuilder::property("LCID", PacketBuilder::kInt32, le(0x0804, 4)))
              .packetProperty(PacketBuilder::property("PRIMARY_KEY", 0x00820002, le(1, 4) + le(4, 2)))
-             .packetProperty(PacketBuilder::property("DATASET_NAME", 0x00490001, le(5, 1) + std::string("tbl\0", 4) + "x"))
+             .packetProperty(
+                 PacketBuilder::property("DATASET_NAME", 0x00490001, le(5, 1) + std::string("tbl\0", 4) + "x"))
              .row(0, {le(7, 4), "three", "note", "1", "one", "m1", "two"})
              .build(),
          {{"1", "m1", "one", "two", "three"}}},
-        {"GBK text", tableColumns().row(0, {"tfdlg.caption", kGbk, kGbk + " ", Cell::null(), Cell::null()}).build(),
+        {"GBK text",
+         tableColumns().row(0, {"tfdlg.caption", kGbk, kGbk + " ", Cell::null(), Cell::null()}).build(),
          {{"tfdlg.caption", kGbk, kGbk + " ", "", ""}}},
         {"a value longer than the width comes back whole",
          tableColumns().row(0, {"1", long300.substr(0, 255), Cell::null(), Cell::null(), Cell::null()}).build(),
@@ -98,7 +99,8 @@ TEST(BinaryPacketReader, AcceptsTheFormsTheEngineWrites) {
              .build(),
          {{"key", "abc", "", "", ""}},
          {true, true, false, false, false}},
-        {"NUL inside a value ends it", tableColumns().row(0, {std::string("a\0b", 3), "o", "", "", ""}).build(),
+        {"NUL inside a value ends it",
+         tableColumns().row(0, {std::string("a\0b", 3), "o", "", "", ""}).build(),
          {{"a", "o", "", "", ""}}},
         {"no rows", tableColumns().build(), {}},
     };
@@ -161,7 +163,11 @@ TEST(BinaryPacketWriter, WritesThePlainFormByteForByte) {
     EXPECT_EQ(one.substr(0, 174), empty.substr(0, 14) + le(1, 4) + empty.substr(18, 156));
     // State 0; columns 2, 3 and 4 null (status 01 in their bit pairs); the
     // values with a 1-byte prefix.
-    EXPECT_EQ(one.substr(174), std::string("\x00\x50\x01\x01" "1" "\x01" "A", 7));
+    EXPECT_EQ(one.substr(174), std::string("\x00\x50\x01\x01"
+                                           "1"
+                                           "\x01"
+                                           "A",
+                                           7));
 }
 
 TEST(PacketWriters, EveryWrittenTableReadsBackIdentically) {
@@ -219,7 +225,8 @@ TEST(XmlPacketWriter, WritesOneLineInThePlainForm) {
 }
 
 TEST(XmlPacketReader, AcceptsTheFormsEnginesWrite) {
-    const std::string head = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    const std::string head =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     const std::string fields =
         "<FIELD attrname=\"ID\" fieldtype=\"string\" WIDTH=\"250\" required=\"true\"/>"
         "<FIELD fieldname=\"Origin\" attrname=\"OriginString\" fieldtype=\"string\" WIDTH=\"250\" readonly=\"true\"/>"
@@ -264,7 +271,8 @@ TEST(XmlPacketReader, ShowsWhatTheCodePageCannotHoldAsAQuestionMark) {
     // declared UTF-8 encoding.
     auto packet = [](bool utf8, const std::string& origin) {
         return std::string(utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "") +
-               "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"ID\" fieldtype=\"string\" WIDTH=\"250\"/>"
+               "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"ID\" fieldtype=\"string\" "
+               "WIDTH=\"250\"/>"
                "<FIELD attrname=\"OriginString\" fieldtype=\"string\" WIDTH=\"250\"/></FIELDS><PARAMS/></METADATA>"
                "<ROWDATA><ROW ID=\"1\" OriginString=\"" +
                origin + "\"/></ROWDATA></DATAPACKET>";
@@ -275,18 +283,41 @@ TEST(XmlPacketReader, ShowsWhatTheCodePageCannotHoldAsAQuestionMark) {
         std::string origin;
         std::string stored;
     } cases[] = {
-        {"a reference to a character of the code page", false, "a&#x4e2d;b", "a\xd6\xd0" "b"},
+        {"a reference to a character of the code page", false, "a&#x4e2d;b",
+         "a\xd6\xd0"
+         "b"},
         {"a reference to a character it lacks", false, "a&#x0E01;b", "a?b"},
         {"a reference beyond the basic plane: one character", false, "a&#x1F600;b", "a?b"},
         {"references to the halves of a pair: one each", false, "&#xD83D;&#xDE00;", "??"},
         {"UTF-8: a reference to a character it lacks", true, "a&#x0E01;b", "a?b"},
-        {"UTF-8: a character it lacks", true, "a\xe0\xb8\x81" "b", "a?b"},
-        {"UTF-8: a character beyond the basic plane", true, "a\xf0\x9f\x98\x80" "b", "a?b"},
-        {"UTF-8: a sequence cut short, one per byte", true, "a\xe4\xb8" "b", "a??b"},
-        {"UTF-8: a continuation byte alone", true, "a\x80" "b", "a?b"},
-        {"UTF-8: an overlong form, one per byte", true, "a\xc0\xaf" "b", "a??b"},
-        {"UTF-8: an encoded surrogate, one per sequence", true, "a\xed\xa0\xbd\xed\xb8\x80" "b", "a??b"},
-        {"UTF-8: beyond U+10FFFF, one per byte", true, "a\xf4\x90\x80\x80" "b", "a????b"},
+        {"UTF-8: a character it lacks", true,
+         "a\xe0\xb8\x81"
+         "b",
+         "a?b"},
+        {"UTF-8: a character beyond the basic plane", true,
+         "a\xf0\x9f\x98\x80"
+         "b",
+         "a?b"},
+        {"UTF-8: a sequence cut short, one per byte", true,
+         "a\xe4\xb8"
+         "b",
+         "a??b"},
+        {"UTF-8: a continuation byte alone", true,
+         "a\x80"
+         "b",
+         "a?b"},
+        {"UTF-8: an overlong form, one per byte", true,
+         "a\xc0\xaf"
+         "b",
+         "a??b"},
+        {"UTF-8: an encoded surrogate, one per sequence", true,
+         "a\xed\xa0\xbd\xed\xb8\x80"
+         "b",
+         "a??b"},
+        {"UTF-8: beyond U+10FFFF, one per byte", true,
+         "a\xf4\x90\x80\x80"
+         "b",
+         "a????b"},
         {"UTF-8: the rest converts", true, "\xe4\xb8\xad\xff\xe4\xb8\xad", "\xd6\xd0?\xd6\xd0"},
     };
     for (const auto& c : cases) {
@@ -308,7 +339,8 @@ TEST(XmlPacketReader, RefusesWhatIsNotACompletePacketWithAnID) {
         {"other XML", "<?xml version=\"1.0\"?><html><body/></html>"},
         {"cut short", good.substr(0, good.size() - 20)},
         {"cut inside a tag", good.substr(0, good.find("<ROW ") + 8)},
-        {"mismatched end tag", "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></METADATA></FIELDS></DATAPACKET>"},
+        {"mismatched end tag",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></METADATA></FIELDS></DATAPACKET>"},
         {"no ID field", "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Key\"/></FIELDS></METADATA></DATAPACKET>"},
         {"unknown entity",
          "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></FIELDS></METADATA><ROWDATA><ROW ID=\"&nbsp;\"/>"

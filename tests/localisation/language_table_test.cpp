@@ -22,9 +22,16 @@ using namespace qx::test;
 using qx::datapacket::Row;
 
 // The ten built-in messages, as the host call seeds them.
-const std::vector<std::string> kMessages = {
-    "\xb4\xed\xce\xf3",  // "错误" (error)
-    "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9"};
+const std::vector<std::string> kMessages = {"\xb4\xed\xce\xf3",  // "错误" (error)
+                                            "m1",
+                                            "m2",
+                                            "m3",
+                                            "m4",
+                                            "m5",
+                                            "m6",
+                                            "m7",
+                                            "m8",
+                                            "m9"};
 
 std::vector<Row> loadRows(const fs::path& p) {
     auto table = qx::tablefile::load(p.string());
@@ -83,12 +90,11 @@ protected:
     // A file with message 1 translated in every column, message 2 with
     // blank translations and a form text translated with padding.
     void writeTranslatedFile() {
-        qx::tablefile::save(tableFile().string(),
-                            {
-                                {"1", "m1", "one", "eins", "\xd2\xbb"},  // "一"
-                                {"2", "m2", "", "  ", "\t\r\n"},
-                                {"tfform.caption", "Form", " padded ", "", "x"},
-                            });
+        qx::tablefile::save(tableFile().string(), {
+                                                      {"1", "m1", "one", "eins", "\xd2\xbb"},  // "一"
+                                                      {"2", "m2", "", "  ", "\t\r\n"},
+                                                      {"tfform.caption", "Form", " padded ", "", "x"},
+                                                  });
     }
 };
 
@@ -138,10 +144,8 @@ TEST_F(LanguageTable, MissingKeysAreCollectedWithTheirNonBlankDefaultInAnyLangua
         bool collected;
     };
     const Case cases[] = {
-        {0, "tfa.caption", "Caption A", true},
-        {3, "tfa.b.caption", "\xd4\xb1\xb9\xa4", true},  // "员工"
-        {1, "tfa.c.caption", " x ", true},
-        {0, "tfa.empty", "", false},
+        {0, "tfa.caption", "Caption A", true}, {3, "tfa.b.caption", "\xd4\xb1\xb9\xa4", true},  // "员工"
+        {1, "tfa.c.caption", " x ", true},     {0, "tfa.empty", "", false},
         {2, "tfa.blank", " \t\r\n", false},
     };
     for (const auto& c : cases) {
@@ -236,11 +240,8 @@ TEST_F(LanguageTable, SeedingAddsOnlyMissingRowsUpToTheHighestIndex) {
 
     const auto rows = loadRows(tableFile());
     const std::vector<Row> expected = {
-        {"0", "", "", "", ""},
-        {"1", "m1", "one", "eins", "\xd2\xbb"},
-        {"2", "m2", "", "  ", "\t\r\n"},
-        {"3", "three", "", "", ""},
-        {"tfform.caption", "Form", " padded ", "", "x"},
+        {"0", "", "", "", ""},      {"1", "m1", "one", "eins", "\xd2\xbb"},          {"2", "m2", "", "  ", "\t\r\n"},
+        {"3", "three", "", "", ""}, {"tfform.caption", "Form", " padded ", "", "x"},
     };
     EXPECT_EQ(rows, expected);
 }
@@ -394,7 +395,8 @@ TEST_F(LanguageTable, ASaveFailureReachesTheCallerAndKeepsTheRows) {
             ADD_FAILURE() << "no error";
         } catch (const qx::Error& e) {
             EXPECT_NE(e.message().find(tableFile().string()), std::string::npos) << e.message();
-            EXPECT_GT(e.message().size(), std::string("Cannot replace file \"\". ").size() + tableFile().string().size())
+            EXPECT_GT(e.message().size(),
+                      std::string("Cannot replace file \"\". ").size() + tableFile().string().size())
                 << "carries the system's message: " << e.message();
         }
         EXPECT_TRUE(qx::LanguageTableModified());
@@ -444,10 +446,14 @@ using Clock = std::chrono::steady_clock;
 
 const char* faultName(FileFault fault) {
     switch (fault) {
-    case FileFault::SharingViolation: return "sharing violation";
-    case FileFault::Locked: return "lock";
-    case FileFault::AccessDenied: return "access denied";
-    case FileFault::Other: return "I/O error";
+    case FileFault::SharingViolation:
+        return "sharing violation";
+    case FileFault::Locked:
+        return "lock";
+    case FileFault::AccessDenied:
+        return "access denied";
+    case FileFault::Other:
+        return "I/O error";
     }
     return "?";
 }
@@ -618,8 +624,7 @@ TEST_F(SharedTableFile, ASaveKeepsWhatAnotherProcessWroteMeanwhileAndAddsItsOwnN
         std::function<void()> meanwhile;
         std::vector<Row> expected;
     } cases[] = {
-        {"a translator's import", [&] { qx::tablefile::save(tableFile().string(), imported); },
-         sorted([&] {
+        {"a translator's import", [&] { qx::tablefile::save(tableFile().string(), imported); }, sorted([&] {
              auto rows = imported;
              rows.push_back(ours);
              return rows;

@@ -119,8 +119,7 @@ private:
 // The five columns of the table in their usual order and width.
 inline PacketBuilder tableColumns() {
     PacketBuilder b;
-    for (const char* name : {"ID", "OriginString", "NewString", "NewString2", "NewString3"})
-        b.stringColumn(name, 250);
+    for (const char* name : {"ID", "OriginString", "NewString", "NewString2", "NewString3"}) b.stringColumn(name, 250);
     return b;
 }
 

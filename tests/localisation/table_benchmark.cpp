@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 10000; ++i) {
         char key[64];
         std::snprintf(key, sizeof key, "tfform%04d.component%d.caption", i / 10, i % 10);
-        rows.push_back({key, "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0 " + std::to_string(i), "Staff on duty",
-                        "Personal im Dienst", ""});
+        rows.push_back(
+            {key, "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0 " + std::to_string(i), "Staff on duty", "Personal im Dienst", ""});
     }
 
     struct Times {

@@ -39,8 +39,8 @@ private:
 };
 
 unique_file openWithSharing(const fs::path& path, DWORD share) {
-    return unique_file(CreateFileA(path.string().c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return unique_file(CreateFileA(path.string().c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 long long msSince(Clock::time_point start) {

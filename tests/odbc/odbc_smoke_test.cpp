@@ -29,8 +29,7 @@ TEST(OdbcSmoke, ConnectBindExecuteFetchAndReadTheServersClock) {
     const qx::odbc::unique_dbc dbc(raw);
     std::string login = "DSN=qxtest;UID=dba;PWD=KRe7tmqB";
     SQLRETURN rc = SQLDriverConnect(dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(login.data()),
-                                    static_cast<SQLSMALLINT>(login.size()), nullptr, 0, nullptr,
-                                    SQL_DRIVER_NOPROMPT);
+                                    static_cast<SQLSMALLINT>(login.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     ASSERT_TRUE(rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO)
         << "SQLDriverConnect returned " << rc << ": "
         << qx::odbc::diagnostics(SQL_HANDLE_DBC, dbc.get(), "SQLDriverConnect").message();
@@ -41,24 +40,24 @@ TEST(OdbcSmoke, ConnectBindExecuteFetchAndReadTheServersClock) {
         const qx::odbc::unique_stmt stmt(raw);
         char parameter[] = "0001";
         SQLLEN length = 4;
-        check(SQLBindParameter(stmt.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 4, 0, parameter,
-                               length, &length),
-              SQL_HANDLE_STMT, stmt.get(), "SQLBindParameter");
+        check(
+            SQLBindParameter(stmt.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 4, 0, parameter, length, &length),
+            SQL_HANDLE_STMT, stmt.get(), "SQLBindParameter");
         std::string sql = "select 'card ' || ?, GetDate(), repeat('x', 5000)";
-        check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT,
-              stmt.get(), "SQLExecDirect");
+        check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT, stmt.get(),
+              "SQLExecDirect");
         ASSERT_EQ(check(SQLFetch(stmt.get()), SQL_HANDLE_STMT, stmt.get(), "SQLFetch"), SQL_SUCCESS);
 
         char text[64] = {};
         SQLLEN indicator = 0;
-        check(SQLGetData(stmt.get(), 1, SQL_C_CHAR, text, sizeof text, &indicator), SQL_HANDLE_STMT,
-              stmt.get(), "SQLGetData");
+        check(SQLGetData(stmt.get(), 1, SQL_C_CHAR, text, sizeof text, &indicator), SQL_HANDLE_STMT, stmt.get(),
+              "SQLGetData");
         EXPECT_STREQ(text, "card 0001");
         EXPECT_EQ(indicator, 9);
 
         char clock[64] = {};
-        check(SQLGetData(stmt.get(), 2, SQL_C_CHAR, clock, sizeof clock, &indicator), SQL_HANDLE_STMT,
-              stmt.get(), "SQLGetData");
+        check(SQLGetData(stmt.get(), 2, SQL_C_CHAR, clock, sizeof clock, &indicator), SQL_HANDLE_STMT, stmt.get(),
+              "SQLGetData");
         // "YYYY-MM-DD HH:MM:SS", the server's local time.
         ASSERT_GE(std::strlen(clock), 19u) << clock;
         EXPECT_EQ(clock[4], '-');
@@ -67,8 +66,8 @@ TEST(OdbcSmoke, ConnectBindExecuteFetchAndReadTheServersClock) {
         // A value longer than the buffer: SQLLEN's width decides whether the
         // total length arrives intact.
         char piece[100] = {};
-        rc = check(SQLGetData(stmt.get(), 3, SQL_C_CHAR, piece, sizeof piece, &indicator), SQL_HANDLE_STMT,
-                   stmt.get(), "SQLGetData");
+        rc = check(SQLGetData(stmt.get(), 3, SQL_C_CHAR, piece, sizeof piece, &indicator), SQL_HANDLE_STMT, stmt.get(),
+                   "SQLGetData");
         EXPECT_EQ(rc, SQL_SUCCESS_WITH_INFO);
         EXPECT_EQ(indicator, 5000);
         EXPECT_EQ(std::string(piece), std::string(99, 'x'));

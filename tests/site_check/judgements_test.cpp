@@ -83,8 +83,12 @@ constexpr unsigned long kPassNoSize = qx::schema::kPassNoSize;
 
 // The OnDuty of the host's schema, as PostgreSQL describes it (lower case).
 std::vector<ColumnInfo> healthyOnDuty() {
-    return {text("hoteldate", kDateSize), text("userid", kUserIdSize), text("username", kUserNameSize),
-            text("passno", kPassNoSize), stamp("ontime"), stamp("offtime")};
+    return {text("hoteldate", kDateSize),
+            text("userid", kUserIdSize),
+            text("username", kUserNameSize),
+            text("passno", kPassNoSize),
+            stamp("ontime"),
+            stamp("offtime")};
 }
 
 struct ColumnCase {
@@ -96,11 +100,16 @@ struct ColumnCase {
 
 std::string kindName(ColumnFinding::Kind kind) {
     switch (kind) {
-    case ColumnFinding::Kind::Missing: return "missing";
-    case ColumnFinding::Kind::NotText: return "not-text";
-    case ColumnFinding::Kind::TooShort: return "too-short";
-    case ColumnFinding::Kind::NotDateTime: return "not-date-time";
-    case ColumnFinding::Kind::NoNull: return "no-null";
+    case ColumnFinding::Kind::Missing:
+        return "missing";
+    case ColumnFinding::Kind::NotText:
+        return "not-text";
+    case ColumnFinding::Kind::TooShort:
+        return "too-short";
+    case ColumnFinding::Kind::NotDateTime:
+        return "not-date-time";
+    case ColumnFinding::Kind::NoNull:
+        return "no-null";
     }
     return "?";
 }
@@ -113,26 +122,58 @@ TEST(Columns, OnDutyMustHoldWhatTheLibraryWrites) {
     };
     const std::vector<ColumnCase> cases{
         {"the host's schema", [](auto&) {}, {}},
-        {"names in any case", [](auto& c) { for (auto& i : c) for (auto& ch : i.name) ch = static_cast<char>(std::toupper(ch)); }, {}},
+        {"names in any case",
+         [](auto& c) {
+             for (auto& i : c)
+                 for (auto& ch : i.name) ch = static_cast<char>(std::toupper(ch));
+         },
+         {}},
         {"wider columns and fixed-width or wide types",
-         [&](auto& c) { at(c, "hoteldate") = text("hoteldate", kDateSize, SQL_CHAR); at(c, "username") = text("username", 40, SQL_WVARCHAR); }, {}},
+         [&](auto& c) {
+             at(c, "hoteldate") = text("hoteldate", kDateSize, SQL_CHAR);
+             at(c, "username") = text("username", 40, SQL_WVARCHAR);
+         },
+         {}},
         {"an unbounded text", [&](auto& c) { at(c, "passno") = text("passno", 0, SQL_LONGVARCHAR); }, {}},
-        {"a business date one character short", [&](auto& c) { at(c, "hoteldate").size = kDateSize - 1; }, {"too-short HotelDate"}},
-        {"a user number one character short", [&](auto& c) { at(c, "userid").size = kUserIdSize - 1; }, {"too-short UserID"}},
-        {"a user name one character short", [&](auto& c) { at(c, "username").size = kUserNameSize - 1; }, {"too-short UserName"}},
-        {"a pass number one character short", [&](auto& c) { at(c, "passno").size = kPassNoSize - 1; }, {"too-short PassNo"}},
+        {"a business date one character short",
+         [&](auto& c) { at(c, "hoteldate").size = kDateSize - 1; },
+         {"too-short HotelDate"}},
+        {"a user number one character short",
+         [&](auto& c) { at(c, "userid").size = kUserIdSize - 1; },
+         {"too-short UserID"}},
+        {"a user name one character short",
+         [&](auto& c) { at(c, "username").size = kUserNameSize - 1; },
+         {"too-short UserName"}},
+        {"a pass number one character short",
+         [&](auto& c) { at(c, "passno").size = kPassNoSize - 1; },
+         {"too-short PassNo"}},
         {"a business date held as a number",
-         [&](auto& c) { at(c, "hoteldate") = ColumnInfo{"hoteldate", "int4", SQL_INTEGER, 10, SQL_NULLABLE}; },
+         [&](auto& c) {
+             at(c, "hoteldate") = ColumnInfo{"hoteldate", "int4", SQL_INTEGER, 10, SQL_NULLABLE};
+         },
          {"not-text HotelDate"}},
-        {"a clock-in time held as text", [&](auto& c) { at(c, "ontime") = text("ontime", 30); }, {"not-date-time OnTime"}},
-        {"a clock-in time holding no time of day",
-         [&](auto& c) { at(c, "ontime") = ColumnInfo{"ontime", "date", SQL_TYPE_DATE, 10, SQL_NULLABLE}; },
+        {"a clock-in time held as text",
+         [&](auto& c) { at(c, "ontime") = text("ontime", 30); },
          {"not-date-time OnTime"}},
-        {"a clock-out time that refuses null", [&](auto& c) { at(c, "offtime").nullable = SQL_NO_NULLS; }, {"no-null OffTime"}},
-        {"a clock-in time that refuses null (always written)", [&](auto& c) { at(c, "ontime").nullable = SQL_NO_NULLS; }, {}},
-        {"nullability the driver does not know", [&](auto& c) { at(c, "offtime").nullable = SQL_NULLABLE_UNKNOWN; }, {}},
+        {"a clock-in time holding no time of day",
+         [&](auto& c) {
+             at(c, "ontime") = ColumnInfo{"ontime", "date", SQL_TYPE_DATE, 10, SQL_NULLABLE};
+         },
+         {"not-date-time OnTime"}},
+        {"a clock-out time that refuses null",
+         [&](auto& c) { at(c, "offtime").nullable = SQL_NO_NULLS; },
+         {"no-null OffTime"}},
+        {"a clock-in time that refuses null (always written)",
+         [&](auto& c) { at(c, "ontime").nullable = SQL_NO_NULLS; },
+         {}},
+        {"nullability the driver does not know",
+         [&](auto& c) { at(c, "offtime").nullable = SQL_NULLABLE_UNKNOWN; },
+         {}},
         {"two columns gone",
-         [](auto& c) { c.erase(c.begin() + 3); c.erase(c.begin()); },
+         [](auto& c) {
+             c.erase(c.begin() + 3);
+             c.erase(c.begin());
+         },
          {"missing HotelDate", "missing PassNo"}},
     };
     for (const ColumnCase& c : cases) {
@@ -149,7 +190,8 @@ TEST(Columns, TheViewNeedsItsFourColumnsOfAnyType) {
     std::vector<ColumnInfo> view{ColumnInfo{"userid", "int4", SQL_INTEGER, 10, SQL_NO_NULLS}, text("username", 1),
                                  text("accesscode", 40)};
     std::vector<std::string> found;
-    for (const ColumnFinding& f : judgeColumns(need("HotelUser_V"), view)) found.push_back(kindName(f.kind) + " " + f.need->name);
+    for (const ColumnFinding& f : judgeColumns(need("HotelUser_V"), view))
+        found.push_back(kindName(f.kind) + " " + f.need->name);
     EXPECT_EQ(found, std::vector<std::string>{"missing PassNo"});
 }
 

@@ -51,8 +51,7 @@ inline bool anyLine(const std::vector<std::string>& lines, const std::string& st
 // same in both (a name, the driver's words).
 struct Said {
     Said(std::string both) : english(both), chinese(std::move(both)) {}
-    Said(std::string inEnglish, std::string inChinese)
-        : english(std::move(inEnglish)), chinese(std::move(inChinese)) {}
+    Said(std::string inEnglish, std::string inChinese) : english(std::move(inEnglish)), chinese(std::move(inChinese)) {}
 
     const std::string& in(bool inChinese) const { return inChinese ? chinese : english; }
 
@@ -79,9 +78,7 @@ struct DatabaseFault {
     std::size_t problemLines;
     std::vector<Said> parts;
 
-    FaultCase withPrefix(const std::string& prefix) const {
-        return {what, prefix + database, problemLines, parts};
-    }
+    FaultCase withPrefix(const std::string& prefix) const { return {what, prefix + database, problemLines, parts}; }
 };
 
 // GBK of 张三, an employee's name, as the host stores it.
@@ -137,7 +134,8 @@ inline const std::vector<DatabaseFault>& databaseFaults() {
           "insert into HotelUser(UserID, UserName, PassNo, AccessCode) values ('0004', 'Dan', 'P-4', ';777?')",
           "insert into HotelUser(UserID, UserName, PassNo, AccessCode) values ('0005', 'Eve', 'P-5', '5005')"},
          2,
-         {{"access code \"1001\" is shared by Alice (0001), Bob (0002)", "门禁码 \"1001\" 由 Alice (0001), Bob (0002) 共用"},
+         {{"access code \"1001\" is shared by Alice (0001), Bob (0002)",
+           "门禁码 \"1001\" 由 Alice (0001), Bob (0002) 共用"},
           {"access codes \"777\" and \";777?\" are one card with and without its ;...? frame: 张三 (0003), Dan (0004)",
            "门禁码 \"777\" 和 \";777?\" 去掉 ;...? 框后是同一张卡: 张三 (0003), Dan (0004)"}}},
     };

@@ -81,8 +81,7 @@ protected:
     // One database per case, made from the host's schema.
     static void makeDatabases() {
         exec("qxc_healthy", {});
-        for (const auto& fault : qx::test::databaseFaults())
-            exec(kPrefix + fault.database, fault.statements);
+        for (const auto& fault : qx::test::databaseFaults()) exec(kPrefix + fault.database, fault.statements);
         // A site whose dba password is not the library's: this database
         // asks for a password, and the role has another one.
         exec("qxc_login", {"alter role dba password 'not-the-built-in-one'"});
@@ -118,8 +117,8 @@ protected:
         const std::size_t offset = readBytes(logPath).size();
         const fs::path errors = *dir_ / "stderr.txt";
         const std::string command = "env -u LC_ALL -u LC_MESSAGES LANG=" + lang +
-                                    " ODBCINI=" + quoted((*dir_ / "sites.ini").string()) + " " + quoted(program) +
-                                    " " + args + " 2>" + quoted(errors.string());
+                                    " ODBCINI=" + quoted((*dir_ / "sites.ini").string()) + " " + quoted(program) + " " +
+                                    args + " 2>" + quoted(errors.string());
         CheckRun r;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) throw std::runtime_error("popen failed");
@@ -154,21 +153,20 @@ std::vector<std::string> SiteCheckProgram::sources_;
 TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
     const fs::path table = *dir_ / "host" / "qxempduty_str.cds";
     fs::create_directories(table.parent_path());
-    qx::tablefile::save(table.string(), std::vector<qx::datapacket::Row>{
-                                            {"0", "error", "Error", "", " "},
-                                            {"1", "on duty", "On duty", "", "Im Dienst"},
-                                            {"tfempdutydlg.label1.caption", "card", "", "", ""}});
+    qx::tablefile::save(table.string(),
+                        std::vector<qx::datapacket::Row>{{"0", "error", "Error", "", " "},
+                                                         {"1", "on duty", "On duty", "", "Im Dienst"},
+                                                         {"tfempdutydlg.label1.caption", "card", "", "", ""}});
     const CheckRun r = run("qxc_healthy --table " + quoted(table.string()));
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(r.problems.empty()) << r.out;
-    for (const char* ok : {"data source \"qxc_healthy\" is defined",
-                           "connected to \"qxc_healthy\" as the library does (user dba)",
-                           "HotelOption has 1 row(s)", "GetDate() answers",
-                           "HotelUser_V has the columns the library uses: UserID, UserName, PassNo, AccessCode",
-                           "OnDuty has the columns the library uses: HotelDate, UserID, UserName, PassNo, OnTime, OffTime",
-                           "card numbers: 2 employee(s) with an access code",
-                           "3 row(s); translated texts: NewString 2, NewString2 0, NewString3 1",
-                           "takes new files"})
+    for (const char* ok :
+         {"data source \"qxc_healthy\" is defined", "connected to \"qxc_healthy\" as the library does (user dba)",
+          "HotelOption has 1 row(s)", "GetDate() answers",
+          "HotelUser_V has the columns the library uses: UserID, UserName, PassNo, AccessCode",
+          "OnDuty has the columns the library uses: HotelDate, UserID, UserName, PassNo, OnTime, OffTime",
+          "card numbers: 2 employee(s) with an access code",
+          "3 row(s); translated texts: NewString 2, NewString2 0, NewString3 1", "takes new files"})
         EXPECT_TRUE(anyLine(r.lines, "OK ", ok)) << ok << "\n" << r.out;
     EXPECT_TRUE(anyLine(r.lines, " ", "server time ")) << r.out;
     // A data source without keepalive settings gets advice, not a problem.
@@ -186,7 +184,8 @@ TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
 TEST_F(SiteCheckProgram, KeepaliveSettingsOfTheDataSourceAreShownWithoutAdvice) {
     const CheckRun r = run("qxc_keepalive");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_TRUE(anyLine(r.lines, " ", "\"qxc_keepalive\" has keepalive settings (KeepaliveTime=15, KeepaliveInterval=5)"))
+    EXPECT_TRUE(
+        anyLine(r.lines, " ", "\"qxc_keepalive\" has keepalive settings (KeepaliveTime=15, KeepaliveInterval=5)"))
         << r.out;
     EXPECT_FALSE(anyLine(r.lines, "ADVICE ", "")) << r.out;
 }
@@ -198,15 +197,24 @@ TEST_F(SiteCheckProgram, EachFaultGivesItsProblemAndExitCodeOne) {
     std::ofstream(garbage, std::ios::binary) << "this is not a data packet";
     const std::string missingFolder = (*dir_ / "none").string();
     std::vector<qx::test::FaultCase> cases{
-        {"unknown data source", "nosuchsource", 2,
-         {{"data source \"nosuchsource\" is not defined; defined: "}, {"qxc_healthy"},
+        {"unknown data source",
+         "nosuchsource",
+         2,
+         {{"data source \"nosuchsource\" is not defined; defined: "},
+          {"qxc_healthy"},
           {"cannot connect to \"nosuchsource\": [unixODBC][Driver Manager]Data source name not found"},
           {"The driver manager does not know the data source"}}},
-        {"wrong password", "qxc_login", 1,
+        {"wrong password",
+         "qxc_login",
+         1,
          {{"cannot connect to \"qxc_login\": "}, {"password authentication failed"}, {"The server refused the login"}}},
-        {"unreadable table file", "qxc_healthy --table " + quoted(garbage.string()), 1,
+        {"unreadable table file",
+         "qxc_healthy --table " + quoted(garbage.string()),
+         1,
          {{"table file " + garbage.string() + " cannot be read: "}}},
-        {"table file in a folder that is not there", "qxc_healthy --table " + quoted(missingFolder + "/t.cds"), 2,
+        {"table file in a folder that is not there",
+         "qxc_healthy --table " + quoted(missingFolder + "/t.cds"),
+         2,
          {{"there is no table file"}, {"cannot write in folder " + missingFolder}}},
     };
     for (const auto& fault : qx::test::databaseFaults()) cases.push_back(fault.withPrefix(kPrefix));

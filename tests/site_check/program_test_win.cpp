@@ -136,8 +136,10 @@ void registerSource(const std::string& name, REGSAM view, bool add) {
         throw std::runtime_error("cannot open the registry's data sources");
     const qx::unique_registry_key key(opened);
     static const char driver[] = "PostgreSQL ANSI";
-    if (add) RegSetValueExA(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof driver);
-    else RegDeleteValueA(key.get(), name.c_str());
+    if (add)
+        RegSetValueExA(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof driver);
+    else
+        RegDeleteValueA(key.get(), name.c_str());
 }
 
 class SiteCheckUnderWine : public ::testing::Test {
@@ -220,8 +222,8 @@ TEST_F(SiteCheckUnderWine, AHealthySiteIsAllOkAndOnlyRead) {
     const CheckRun r = runCheck("qxcw_healthy");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(r.problems.empty()) << r.out;
-    EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(), [](const std::string& l) { return l.rfind("OK ", 0) == 0; }),
-              7)
+    EXPECT_EQ(
+        std::count_if(r.lines.begin(), r.lines.end(), [](const std::string& l) { return l.rfind("OK ", 0) == 0; }), 7)
         << r.out;
     // The data source's line names this program's width.
     EXPECT_TRUE(anyLine(r.lines, "OK ", "qxcw_healthy") && anyLine(r.lines, "OK ", std::to_string(kBits))) << r.out;
@@ -236,7 +238,9 @@ TEST_F(SiteCheckUnderWine, AHealthySiteIsAllOkAndOnlyRead) {
 TEST_F(SiteCheckUnderWine, FaultsGiveTheirProblemsAndExitCodeOne) {
     const std::string bits = std::to_string(kBits);
     std::vector<qx::test::FaultCase> cases{
-        {"unknown data source", "nosuchsource", 2,
+        {"unknown data source",
+         "nosuchsource",
+         2,
          {{"data source \"nosuchsource\" is not defined for " + bits + "-bit programs",
            "数据源 \"nosuchsource\" 没有为 " + bits + " 位程序定义"},
           {"qxcw_healthy, "},
@@ -275,7 +279,8 @@ TEST_F(SiteCheckUnderWine, AStoppedServerIsUnreachable) {
     ASSERT_TRUE(testServer("resume"));
     EXPECT_EQ(r.exitCode, 1) << r.out;
     ASSERT_EQ(r.problems.size(), 1u) << r.out;
-    EXPECT_NE(r.problems[0].find(say("The database server cannot be reached", "无法到达数据库服务器")), std::string::npos)
+    EXPECT_NE(r.problems[0].find(say("The database server cannot be reached", "无法到达数据库服务器")),
+              std::string::npos)
         << r.out;
 }
 

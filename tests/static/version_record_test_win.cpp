@@ -31,8 +31,8 @@ TEST(VersionRecord, ReadsBackThroughTheTranslationsStringTable) {
     };
     Translation* translation = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(record.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
+    ASSERT_TRUE(
+        VerQueryValueA(record.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, sizeof(Translation));
     EXPECT_EQ(translation->language, 0x0804);
     EXPECT_EQ(translation->codePage, 936);

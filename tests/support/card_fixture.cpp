@@ -38,9 +38,8 @@ std::string TestDatabase::backendPid() {
 }
 
 std::ostream& operator<<(std::ostream& out, const DutyRow& row) {
-    return out << '{' << row.hotelDate << ", " << row.userId << ", " << row.userName << ", "
-               << row.passNo << ", " << row.onTime.value_or("null") << ", "
-               << row.offTime.value_or("null") << '}';
+    return out << '{' << row.hotelDate << ", " << row.userId << ", " << row.userName << ", " << row.passNo << ", "
+               << row.onTime.value_or("null") << ", " << row.offTime.value_or("null") << '}';
 }
 
 namespace {
@@ -122,8 +121,7 @@ void Hotel::reset() {
 }
 
 void Hotel::addUser(const User& user) {
-    query_.setSql(
-        "insert into HotelUser(UserID,UserName,PassNo,AccessCode) values(:id,:name,:passno,:code)");
+    query_.setSql("insert into HotelUser(UserID,UserName,PassNo,AccessCode) values(:id,:name,:passno,:code)");
     query_.setParam("id", user.userId, qx::schema::kUserIdSize);
     query_.setParam("name", user.userName, qx::schema::kUserNameSize);
     query_.setParam("passno", user.passNo, qx::schema::kPassNoSize);

@@ -26,10 +26,22 @@ public:
     explicit RecordingView(bool onDuty) : onDuty_(onDuty) {}
     bool DutyMode() const override { return onDuty_; }
     int infoColor() const override { return infoColor_; }
-    void setInfoColor(int color) override { infoColor_ = color; ++changes; }
-    void setMemoColor(int color) override { memoColor = color; ++changes; }
-    void setMemoText(const std::string& text) override { memo = text; ++changes; }
-    void setResultText(const std::string& text) override { result = text; ++changes; }
+    void setInfoColor(int color) override {
+        infoColor_ = color;
+        ++changes;
+    }
+    void setMemoColor(int color) override {
+        memoColor = color;
+        ++changes;
+    }
+    void setMemoText(const std::string& text) override {
+        memo = text;
+        ++changes;
+    }
+    void setResultText(const std::string& text) override {
+        result = text;
+        ++changes;
+    }
     void outcomeShown(bool stored) override { sounds.push_back(stored); }
 
     int memoColor = qx::kColorTeal;  // the panel's design colour

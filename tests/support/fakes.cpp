@@ -8,13 +8,9 @@ void PropertyBag::setText(const std::string& name, std::string value) {
     texts_[qx::asciiLower(name)] = std::move(value);
 }
 
-std::string PropertyBag::text(const std::string& name) const {
-    return texts_.at(qx::asciiLower(name));
-}
+std::string PropertyBag::text(const std::string& name) const { return texts_.at(qx::asciiLower(name)); }
 
-void PropertyBag::setObject(const std::string& name, TPersistent* value) {
-    objects_[qx::asciiLower(name)] = value;
-}
+void PropertyBag::setObject(const std::string& name, TPersistent* value) { objects_[qx::asciiLower(name)] = value; }
 
 Property PropertyBag::find(std::string_view name) {
     const std::string key = qx::asciiLower(name);

@@ -62,7 +62,8 @@ private:
 // Any control: a class descriptor and properties in a bag.
 class FakeControl : public TComponent {
 public:
-    FakeControl(TComponent* owner, const ClassInfo& cls, std::string name) : TComponent(owner, std::move(name)), cls_(cls) {}
+    FakeControl(TComponent* owner, const ClassInfo& cls, std::string name)
+        : TComponent(owner, std::move(name)), cls_(cls) {}
     const ClassInfo& classInfo() const override { return cls_; }
     Property property(std::string_view name) override;
     std::string text(const std::string& name) const { return props.text(name); }

@@ -69,7 +69,8 @@ HWND findShownForm(DWORD threadId, int clientWidth, int clientHeight) {
 std::vector<HWND> childWindows(HWND parent) {
     std::vector<HWND> out;
     EnumChildWindows(
-        parent, [](HWND w, LPARAM lp) CALLBACK -> BOOL {
+        parent,
+        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
             reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
             return TRUE;
         },
@@ -139,8 +140,7 @@ std::vector<DWORD> ScreenCapture::pixels() const {
     ih.biBitCount = 32;
     ih.biCompression = BI_RGB;
     SelectObject(dc_, old_);  // GetDIBits wants the bitmap out of the DC
-    if (GetDIBits(dc_, bitmap_, 0, height_, out.data(), reinterpret_cast<BITMAPINFO*>(&ih), DIB_RGB_COLORS) !=
-        height_)
+    if (GetDIBits(dc_, bitmap_, 0, height_, out.data(), reinterpret_cast<BITMAPINFO*>(&ih), DIB_RGB_COLORS) != height_)
         out.clear();
     SelectObject(dc_, bitmap_);
     for (DWORD& p : out) p &= 0xFFFFFF;
@@ -148,8 +148,7 @@ std::vector<DWORD> ScreenCapture::pixels() const {
 }
 
 ScreenCapture::ScreenCapture(ScreenCapture&& o) noexcept
-    : left_(o.left_), top_(o.top_), width_(o.width_), height_(o.height_), dc_(o.dc_), bitmap_(o.bitmap_),
-      old_(o.old_) {
+    : left_(o.left_), top_(o.top_), width_(o.width_), height_(o.height_), dc_(o.dc_), bitmap_(o.bitmap_), old_(o.old_) {
     o.dc_ = nullptr;
     o.bitmap_ = nullptr;
 }
@@ -161,9 +160,7 @@ ScreenCapture::~ScreenCapture() {
     DeleteDC(dc_);
 }
 
-COLORREF ScreenCapture::pixel(int x, int y) const {
-    return GetPixel(dc_, x, y) & 0xFFFFFF;
-}
+COLORREF ScreenCapture::pixel(int x, int y) const { return GetPixel(dc_, x, y) & 0xFFFFFF; }
 
 bool ScreenCapture::contains(COLORREF c) const {
     for (int y = 0; y < height_; ++y)
@@ -303,9 +300,7 @@ BackgroundTyping::BackgroundTyping(std::string text, Typing how, std::function<b
           outcome_ = o;
       }) {}
 
-BackgroundTyping::~BackgroundTyping() {
-    finish();
-}
+BackgroundTyping::~BackgroundTyping() { finish(); }
 
 BackgroundTyping::Outcome BackgroundTyping::finish() {
     if (thread_.joinable()) thread_.join();
@@ -350,9 +345,7 @@ POINT centreOf(HWND w) {
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-bool clickAt(HWND w) {
-    return w && clickAt(centreOf(w));
-}
+bool clickAt(HWND w) { return w && clickAt(centreOf(w)); }
 
 // -------------------------------------------------------- proof of delivery
 

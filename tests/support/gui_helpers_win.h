@@ -112,9 +112,7 @@ struct Typing {
 inline constexpr Typing kCardReader{4, true};
 
 // A person typing one character every delayMs.
-constexpr Typing slowTyping(int delayMs, bool enter = true) {
-    return Typing{delayMs, enter};
-}
+constexpr Typing slowTyping(int delayMs, bool enter = true) { return Typing{delayMs, enter}; }
 
 // The keyboard focus of a thread's input, asked from any thread.
 HWND focusOf(DWORD threadId);
@@ -200,9 +198,7 @@ public:
     // Posted messages taken off the queue for `window` (any window of the
     // thread when nullptr); for key messages `key` restricts the count to
     // one virtual key.
-    int taken(UINT message, HWND window = nullptr, WPARAM key = 0) const {
-        return count(taken_, message, window, key);
-    }
+    int taken(UINT message, HWND window = nullptr, WPARAM key = 0) const { return count(taken_, message, window, key); }
     // Sent messages whose window procedure has returned.
     int handled(UINT message, HWND window = nullptr) const { return count(handled_, message, window, 0); }
 

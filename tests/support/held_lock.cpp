@@ -7,10 +7,10 @@ namespace qx::test {
 
 HeldLock::HeldLock(const std::string& odbcConnectionString, const std::string& sql) {
     connection_.connect(odbcConnectionString);
-    odbc::check(SQLSetConnectAttr(connection_.handle(), SQL_ATTR_AUTOCOMMIT,
-                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)),
-                                  SQL_IS_UINTEGER),
-                SQL_HANDLE_DBC, connection_.handle(), "SQLSetConnectAttr(AUTOCOMMIT)");
+    odbc::check(
+        SQLSetConnectAttr(connection_.handle(), SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), SQL_IS_UINTEGER),
+        SQL_HANDLE_DBC, connection_.handle(), "SQLSetConnectAttr(AUTOCOMMIT)");
     OdbcQuery query(connection_);
     query.setSql(sql);
     if (query.execute() < 1) throw Error("the lock statement touched no row: " + sql);
@@ -28,8 +28,8 @@ HeldLock::~HeldLock() {
 void HeldLock::release() {
     if (!held_) return;
     held_ = false;
-    odbc::check(SQLEndTran(SQL_HANDLE_DBC, connection_.handle(), SQL_ROLLBACK), SQL_HANDLE_DBC,
-                connection_.handle(), "SQLEndTran");
+    odbc::check(SQLEndTran(SQL_HANDLE_DBC, connection_.handle(), SQL_ROLLBACK), SQL_HANDLE_DBC, connection_.handle(),
+                "SQLEndTran");
 }
 
 }  // namespace qx::test

@@ -58,8 +58,8 @@ PausedServer::PausedServer(const std::string& clusterDir) {
     if (pid_.empty()) throw std::runtime_error("no postmaster in " + clusterDir);
     // The shell waits for its input to end: when this object closes it, or
     // when the program dies and the pipe goes with it.
-    const std::string script = "trap 'kill -CONT " + pid_ + "' EXIT; trap 'exit 1' TERM INT HUP; kill -STOP " +
-                               pid_ + " && cat >/dev/null";
+    const std::string script =
+        "trap 'kill -CONT " + pid_ + "' EXIT; trap 'exit 1' TERM INT HUP; kill -STOP " + pid_ + " && cat >/dev/null";
     shell_ = popen(("sh -c \"" + script + "\"").c_str(), "w");
     if (!shell_ || !waitForState(pid_, true)) {
         if (shell_) pclose(shell_);
@@ -84,8 +84,7 @@ PrivateCluster::PrivateCluster(const std::string& dir) : dir_(dir) {
 PrivateCluster::~PrivateCluster() {
     try {
         run("stop");
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void PrivateCluster::halt() { run("halt"); }

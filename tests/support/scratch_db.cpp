@@ -29,15 +29,15 @@ void createScratchTables(Query& query) {
     using namespace qx::schema;
     auto varchar = [](int size) { return "varchar(" + std::to_string(size) + ")"; };
     run(query, {
-        "create temp table HotelOption (OptionID integer primary key default 1)",
-        "insert into HotelOption default values",
-        "create temp table HotelUser_V (UserID " + varchar(kUserIdSize) + " not null, UserName " +
-            varchar(kUserNameSize) + ", PassNo " + varchar(kPassNoSize) + ", AccessCode varchar(40))",
-        "create temp table OnDuty (HotelDate " + varchar(kHotelDateSize) + ", UserID " + varchar(kUserIdSize) +
-            ", UserName " + varchar(kUserNameSize) + ", PassNo " + varchar(kPassNoSize) +
-            ", OnTime timestamp, OffTime timestamp)",
-        "create temp table TestClock (Instant timestamp)",
-    });
+                   "create temp table HotelOption (OptionID integer primary key default 1)",
+                   "insert into HotelOption default values",
+                   "create temp table HotelUser_V (UserID " + varchar(kUserIdSize) + " not null, UserName " +
+                       varchar(kUserNameSize) + ", PassNo " + varchar(kPassNoSize) + ", AccessCode varchar(40))",
+                   "create temp table OnDuty (HotelDate " + varchar(kHotelDateSize) + ", UserID " +
+                       varchar(kUserIdSize) + ", UserName " + varchar(kUserNameSize) + ", PassNo " +
+                       varchar(kPassNoSize) + ", OnTime timestamp, OffTime timestamp)",
+                   "create temp table TestClock (Instant timestamp)",
+               });
 }
 
 std::string backendPid(Query& query) { return scalar(query, "select pg_backend_pid()"); }

@@ -6,8 +6,6 @@ ScopedTimeLimits::ScopedTimeLimits(int loginSeconds, int statementSeconds) : sav
     odbc::timeLimits() = {loginSeconds, statementSeconds};
 }
 
-ScopedTimeLimits::~ScopedTimeLimits() {
-    odbc::timeLimits() = saved_;
-}
+ScopedTimeLimits::~ScopedTimeLimits() { odbc::timeLimits() = saved_; }
 
 }  // namespace qx::test

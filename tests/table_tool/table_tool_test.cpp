@@ -22,13 +22,13 @@ using namespace qx::test;
 using qx::datapacket::Row;
 
 // GBK bytes and the UTF-8 of the same texts.
-const std::string kStaffOnDutyGbk = "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0";            // "员工上班" (staff on duty)
+const std::string kStaffOnDutyGbk = "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0";  // "员工上班" (staff on duty)
 const std::string kStaffOnDutyUtf8 = "\xe5\x91\x98\xe5\xb7\xa5\xe4\xb8\x8a\xe7\x8f\xad";
-const std::string kOffDutyGbk = "\xcf\xc2\xb0\xe0";                                // "下班" (off duty)
+const std::string kOffDutyGbk = "\xcf\xc2\xb0\xe0";  // "下班" (off duty)
 const std::string kOffDutyUtf8 = "\xe4\xb8\x8b\xe7\x8f\xad";
-const std::string kClockCardGbk = "\xb4\xf2\xbf\xa8";                              // "打卡" (clock the card)
+const std::string kClockCardGbk = "\xb4\xf2\xbf\xa8";  // "打卡" (clock the card)
 const std::string kClockCardUtf8 = "\xe6\x89\x93\xe5\x8d\xa1";
-const std::string kMiddleGbk = "\xd6\xd0";                                         // "中"
+const std::string kMiddleGbk = "\xd6\xd0";  // "中"
 const std::string kMiddleUtf8 = "\xe4\xb8\xad";
 
 struct RunResult {
@@ -93,7 +93,6 @@ TEST(TableToolRoundTrip, UnchangedExportImportsBackByteForByte) {
         EXPECT_NE(im.err.find("table file not written"), std::string::npos) << im.err;
         EXPECT_EQ(readBytes(table), before);
 
-
         // The same export into a copy whose translations were cleared writes
         // the table back in its own packet format, giving the same bytes.
         fs::create_directories(folder.path() / "blank");
@@ -148,8 +147,8 @@ TEST(TableToolPo, OutputPassesMsgfmtCheck) {
         SCOPED_TRACE(lang);
         const auto po = folder.path() / "out.po";
         ASSERT_EQ(runTool({"export", table.string(), "--lang", lang, "--format", "po", "-o", po.string()}).code, 0);
-        const std::string cmd = "msgfmt --check -o /dev/null '" + po.string() + "' 2>'" +
-                                (folder.path() / "msgfmt.err").string() + "'";
+        const std::string cmd =
+            "msgfmt --check -o /dev/null '" + po.string() + "' 2>'" + (folder.path() / "msgfmt.err").string() + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << readBytes(folder.path() / "msgfmt.err") << readBytes(po);
     }
 }
@@ -321,46 +320,108 @@ TEST(TableToolImport, BadInputsAreReportedAndLeaveTheTableUntouched) {
         std::string message;
     };
     const Case cases[] = {
-        {"unterminated PO string", "t.po", poHead + "msgctxt \"0\"\nmsgid \"A\nmsgstr \"\"\n", {"--lang", "1"}, 1,
+        {"unterminated PO string",
+         "t.po",
+         poHead + "msgctxt \"0\"\nmsgid \"A\nmsgstr \"\"\n",
+         {"--lang", "1"},
+         1,
          "t.po:5: expected a quoted string"},
-        {"msgstr before msgid", "t.po", poHead + "msgctxt \"0\"\nmsgstr \"x\"\n", {"--lang", "1"}, 1,
+        {"msgstr before msgid",
+         "t.po",
+         poHead + "msgctxt \"0\"\nmsgstr \"x\"\n",
+         {"--lang", "1"},
+         1,
          "t.po:5: msgstr without a msgid"},
-        {"entry without a key", "t.po", poHead + "msgid \"A\"\nmsgstr \"x\"\n", {"--lang", "1"}, 1,
+        {"entry without a key",
+         "t.po",
+         poHead + "msgid \"A\"\nmsgstr \"x\"\n",
+         {"--lang", "1"},
+         1,
          "t.po:4: entry without msgctxt"},
         {"entry cut short", "t.po", poHead + "msgctxt \"0\"\nmsgid \"A\"\n", {"--lang", "1"}, 1, "has no msgstr"},
-        {"unknown escape", "t.po", poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"\\q\"\n", {"--lang", "1"}, 1,
+        {"unknown escape",
+         "t.po",
+         poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"\\q\"\n",
+         {"--lang", "1"},
+         1,
          "t.po:6: unknown escape sequence"},
-        {"stray text", "t.po", poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\nhello\n", {"--lang", "1"}, 1,
+        {"stray text",
+         "t.po",
+         poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\nhello\n",
+         {"--lang", "1"},
+         1,
          "t.po:7: unexpected text"},
-        {"translation outside the code page", "t.po",
-         poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"\xf0\x9f\x98\x80\"\n", {"--lang", "1"}, 1,
+        {"translation outside the code page",
+         "t.po",
+         poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"\xf0\x9f\x98\x80\"\n",
+         {"--lang", "1"},
+         1,
          "t.po:4: the translation of \"0\" has characters"},
-        {"translation that is not UTF-8", "t.po", poHead + "msgctxt \"1\"\nmsgid \"B\"\nmsgstr \"\xd6\xd0\"\n",
-         {"--lang", "1"}, 1, "the translation of \"1\" has characters"},
-        {"NUL in a translation", "t.po", poHead + "msgctxt \"1\"\nmsgid \"B\"\nmsgstr \"a\\0b\"\n", {"--lang", "1"}, 1,
+        {"translation that is not UTF-8",
+         "t.po",
+         poHead + "msgctxt \"1\"\nmsgid \"B\"\nmsgstr \"\xd6\xd0\"\n",
+         {"--lang", "1"},
+         1,
+         "the translation of \"1\" has characters"},
+        {"NUL in a translation",
+         "t.po",
+         poHead + "msgctxt \"1\"\nmsgid \"B\"\nmsgstr \"a\\0b\"\n",
+         {"--lang", "1"},
+         1,
          "\"1\" holds a NUL"},
-        {"one key translated twice", "t.po",
+        {"one key translated twice",
+         "t.po",
          poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgctxt \"0\"\nmsgid \"A\"\nmsgstr \"b\"\n",
-         {"--lang", "1"}, 1, "t.po:8: \"0\" is translated again, differently (first at line 4)"},
-        {"unknown column in the PO header", "t.po",
-         "msgid \"\"\nmsgstr \"X-Translation-Column: NewString7\\n\"\n\nmsgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\n", {}, 1,
+         {"--lang", "1"},
+         1,
+         "t.po:8: \"0\" is translated again, differently (first at line 4)"},
+        {"unknown column in the PO header",
+         "t.po",
+         "msgid \"\"\nmsgstr \"X-Translation-Column: NewString7\\n\"\n\nmsgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\n",
+         {},
+         1,
          "unknown language column \"NewString7\""},
         {"PO without a column", "t.po", poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\n", {}, 2, "give --lang"},
         {"language column 4", "t.po", poHead, {"--lang", "4"}, 2, "unknown language column 4"},
         {"language column 0", "t.csv", "ID,NewString\r\n0,a\r\n", {"--lang", "0"}, 2, "unknown language column 0"},
         {"language column not a number", "t.po", poHead, {"--lang", "two"}, 2, "--lang takes a number"},
-        {"CSV quote never closed", "t.csv", "ID,NewString\r\n0,a\r\n1,\"b\r\nc\r\n", {}, 1,
+        {"CSV quote never closed",
+         "t.csv",
+         "ID,NewString\r\n0,a\r\n1,\"b\r\nc\r\n",
+         {},
+         1,
          "t.csv:3: quoted field is never closed"},
-        {"CSV short record", "t.csv", "ID,NewString\r\n0,a\r\n1\r\n", {}, 1, "t.csv:3: 1 fields where the header has 2"},
-        {"CSV quote in a bare field", "t.csv", "ID,NewString\r\n0,a\"b\r\n", {}, 1,
+        {"CSV short record",
+         "t.csv",
+         "ID,NewString\r\n0,a\r\n1\r\n",
+         {},
+         1,
+         "t.csv:3: 1 fields where the header has 2"},
+        {"CSV quote in a bare field",
+         "t.csv",
+         "ID,NewString\r\n0,a\"b\r\n",
+         {},
+         1,
          "t.csv:2: quote inside an unquoted field"},
-        {"CSV text after a closing quote", "t.csv", "ID,NewString\r\n0,\"a\r\nb\"c\r\n", {}, 1,
+        {"CSV text after a closing quote",
+         "t.csv",
+         "ID,NewString\r\n0,\"a\r\nb\"c\r\n",
+         {},
+         1,
          "t.csv:3: text after the closing quote"},
         {"CSV unknown column", "t.csv", "ID,NewString4\r\n0,a\r\n", {}, 1, "t.csv:1: unknown column \"NewString4\""},
         {"CSV without ID", "t.csv", "OriginString,NewString\r\nA,a\r\n", {}, 1, "t.csv:1: no ID column"},
-        {"CSV lacks the asked column", "t.csv", "ID,NewString\r\n0,a\r\n", {"--lang", "2"}, 1,
+        {"CSV lacks the asked column",
+         "t.csv",
+         "ID,NewString\r\n0,a\r\n",
+         {"--lang", "2"},
+         1,
          "has no column NewString2"},
-        {"CSV translation too long", "t.csv", "ID,NewString\r\n0,a\r\n1," + std::string(251, 'x') + "\r\n", {}, 1,
+        {"CSV translation too long",
+         "t.csv",
+         "ID,NewString\r\n0,a\r\n1," + std::string(251, 'x') + "\r\n",
+         {},
+         1,
          "t.csv:3: the translation of \"1\" is 251 bytes long"},
         {"unknown format", "t.txt", "whatever", {}, 2, "cannot tell the format"},
     };
@@ -394,7 +455,9 @@ TEST(TableTool, BadTableFilesAndCommandLines) {
         {"import into a missing table", {"import", "MISSING", "TR", "--lang", "1"}, 1, "not found"},
         {"stats of a missing table", {"stats", "MISSING"}, 1, "not found"},
         {"export of a table that is no packet", {"export", "GARBAGE", "--format", "csv"}, 1, "cannot read table file"},
-        {"import into a table that is no packet", {"import", "GARBAGE", "TR", "--lang", "1"}, 1,
+        {"import into a table that is no packet",
+         {"import", "GARBAGE", "TR", "--lang", "1"},
+         1,
          "cannot read table file"},
         {"missing translations file", {"import", "TABLE", "NOFILE.po", "--lang", "1"}, 1, "cannot open"},
         {"no command", {}, 2, "no command given"},
@@ -406,7 +469,9 @@ TEST(TableTool, BadTableFilesAndCommandLines) {
         {"option without its value", {"export", "TABLE", "--format", "po", "--lang"}, 2, "--lang needs a value"},
         {"import without a translations file", {"import", "TABLE", "--lang", "1"}, 2, "import takes"},
         {"unknown code page", {"stats", "TABLE", "--codepage", "99999"}, 2, "unknown code page"},
-        {"export onto the table file", {"export", "TABLE", "--format", "csv", "-o", "TABLE"}, 2,
+        {"export onto the table file",
+         {"export", "TABLE", "--format", "csv", "-o", "TABLE"},
+         2,
          "would overwrite the table file"},
     };
     for (const auto& c : cases) {
@@ -420,12 +485,18 @@ TEST(TableTool, BadTableFilesAndCommandLines) {
         const std::string garbageBefore = readBytes(folder.path() / "garbage_str.cds");
         std::vector<std::string> args;
         for (const auto& a : c.args) {
-            if (a == "TABLE") args.push_back(table.string());
-            else if (a == "MISSING") args.push_back((folder.path() / "none_str.cds").string());
-            else if (a == "GARBAGE") args.push_back((folder.path() / "garbage_str.cds").string());
-            else if (a == "TR") args.push_back((folder.path() / "tr.po").string());
-            else if (a == "NOFILE.po") args.push_back((folder.path() / "nofile.po").string());
-            else args.push_back(a);
+            if (a == "TABLE")
+                args.push_back(table.string());
+            else if (a == "MISSING")
+                args.push_back((folder.path() / "none_str.cds").string());
+            else if (a == "GARBAGE")
+                args.push_back((folder.path() / "garbage_str.cds").string());
+            else if (a == "TR")
+                args.push_back((folder.path() / "tr.po").string());
+            else if (a == "NOFILE.po")
+                args.push_back((folder.path() / "nofile.po").string());
+            else
+                args.push_back(a);
         }
         auto r = runTool(args);
         EXPECT_EQ(r.code, c.code) << r.err;

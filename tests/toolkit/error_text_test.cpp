@@ -10,11 +10,11 @@ TEST(ErrorBoxText, FullStopUnlessLastCharacterSortsAtOrBeforeIt) {
     } cases[] = {
         {"Not enough timers available", "Not enough timers available."},
         {"Done.", "Done."},
-        {"Really?", "Really?."},          // "?" sorts after "."
-        {"Failed!", "Failed!"},           // "!" sorts before "."
+        {"Really?", "Really?."},  // "?" sorts after "."
+        {"Failed!", "Failed!"},   // "!" sorts before "."
         {"ends with a space ", "ends with a space "},
-        {"a-b-", "a-b-"},                 // "-" sorts before "."
-        {"path/", "path/."},              // "/" sorts right after "."
+        {"a-b-", "a-b-"},     // "-" sorts before "."
+        {"path/", "path/."},  // "/" sorts right after "."
         {"", ""},
         {"\xb4\xed\xce\xf3", "\xb4\xed\xce\xf3."},  // "错误" (error): double-byte last character
     };

@@ -341,8 +341,8 @@ TEST_F(ShownForm, EditBoxMasksAndFiltersKeys) {
     std::vector<WORD> keysDown;
     e.onKeyDown = [&](WORD& key, unsigned) { keysDown.push_back(key); };
     e.onKeyPress = [](char& ch) {
-        if (ch == 'x') ch = 0;       // dropped
-        if (ch == 'a') ch = 'b';     // replaced
+        if (ch == 'x') ch = 0;    // dropped
+        if (ch == 'a') ch = 'b';  // replaced
     };
     bool popupAsked = false;
     e.onContextPopup = [&](TPoint, bool& handled) {
@@ -392,7 +392,8 @@ TEST_F(ShownForm, ReadOnlyMemoShowsCentredLinesInItsColours) {
 // bottom-left corner and at one inner pixel, the rest white and black.
 std::vector<unsigned char> smallBitmapFile() {
     const COLORREF purple = RGB(128, 0, 128);
-    COLORREF rows[4][4] = {  // top row first
+    COLORREF rows[4][4] = {
+        // top row first
         {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0)},
         {RGB(255, 255, 255), purple, RGB(0, 0, 0), RGB(255, 255, 255)},
         {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0)},

@@ -32,7 +32,7 @@ using clock_type = std::chrono::steady_clock;
 struct TypingTarget {
     TForm form;
     TEdit edit{&form, 20, 20, 199, 25};
-    TTimer giveUp;  // ends the loop if Enter never comes
+    TTimer giveUp;                                 // ends the loop if Enter never comes
     std::vector<clock_type::time_point> keyTimes;  // character keys and Enter
     std::string entered;
     bool gotEnter = false;
@@ -145,9 +145,7 @@ private:
 TEST(MouseHelpers, ClickLandsOnTheCentrePixel) {
     // Odd and even sizes, near the left and the right of the screen, where
     // rounding of the platform's absolute coordinates shows most.
-    const struct {
-        int left, width, height;
-    } cases[] = {{0, 153, 57}, {200, 20, 10}, {800, 153, 57}, {1000, 21, 11}};
+    const struct { int left, width, height; } cases[] = {{0, 153, 57}, {200, 20, 10}, {800, 153, 57}, {1000, 21, 11}};
     TForm form;
     form.setClientSize(1024, 100);
     std::vector<std::unique_ptr<ClickPanel>> panels;

@@ -100,8 +100,8 @@ TEST(WindowBase, MessagesReachTheObject) {
 TEST(WindowBase, ParentHandsNotificationsBackToTheChild) {
     ProbeWindow parent;
     ProbeWindow child(&parent);
-    LRESULT r = SendMessageA(parent.handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
-                             reinterpret_cast<LPARAM>(child.handle()));
+    LRESULT r =
+        SendMessageA(parent.handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(child.handle()));
     EXPECT_EQ(r, 77);
     EXPECT_EQ(child.notifications, 1);
 }
@@ -150,9 +150,7 @@ TEST(WindowBase, HandlerErrorsShowTheStandardBoxAndTheWindowCarriesOn) {
     setApplicationTitle("");
 }
 
-TEST(WindowBase, ApplicationTitleIsTheExecutableName) {
-    EXPECT_EQ(applicationTitle(), "toolkit_window_tests");
-}
+TEST(WindowBase, ApplicationTitleIsTheExecutableName) { EXPECT_EQ(applicationTitle(), "toolkit_window_tests"); }
 
 }  // namespace
 }  // namespace qx

@@ -184,8 +184,10 @@ std::string fill(std::string_view pattern, const Args& args) {
             std::size_t index = 0;
             bool number = close != std::string_view::npos && close > i + 1 && close - i <= 3;
             for (std::size_t k = i + 1; number && k < close; ++k) {
-                if (pattern[k] < '0' || pattern[k] > '9') number = false;
-                else index = index * 10 + static_cast<std::size_t>(pattern[k] - '0');
+                if (pattern[k] < '0' || pattern[k] > '9')
+                    number = false;
+                else
+                    index = index * 10 + static_cast<std::size_t>(pattern[k] - '0');
             }
             if (number && index < args.size()) {
                 out += args[index];

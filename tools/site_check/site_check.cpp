@@ -85,12 +85,18 @@ void guarded(Report& report, Msg what, F&& check) {
 
 std::string formatLine(Status status, const std::string& text) {
     switch (status) {
-    case Status::Ok: return "OK       " + text;
-    case Status::Problem: return "PROBLEM  " + text;
-    case Status::Info: return "         " + text;
-    case Status::Skipped: return "SKIPPED  " + text;
-    case Status::Advice: return "ADVICE   " + text;
-    case Status::Summary: break;
+    case Status::Ok:
+        return "OK       " + text;
+    case Status::Problem:
+        return "PROBLEM  " + text;
+    case Status::Info:
+        return "         " + text;
+    case Status::Skipped:
+        return "SKIPPED  " + text;
+    case Status::Advice:
+        return "ADVICE   " + text;
+    case Status::Summary:
+        break;
     }
     return text;
 }
@@ -109,8 +115,10 @@ void Report::add(Status status, Msg msg, const Args& args) {
     std::string text;
     for (char c : texts_(msg, args)) {
         const bool space = c == '\n' || c == '\r' || c == '\t' || c == ' ';
-        if (!space) text += c;
-        else if (!text.empty() && text.back() != ' ') text += ' ';
+        if (!space)
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
     }
     sink_.line(status, trimRight(text));
 }
@@ -191,8 +199,10 @@ std::vector<ColumnFinding> judgeColumns(const TableNeed& need, const std::vector
         case ColumnNeed::Kind::Readable:
             break;
         case ColumnNeed::Kind::Text:
-            if (!isText(info->sqlType)) findings.push_back({Kind::NotText, &c, info});
-            else if (!isLongText(info->sqlType) && info->size < c.minSize) findings.push_back({Kind::TooShort, &c, info});
+            if (!isText(info->sqlType))
+                findings.push_back({Kind::NotText, &c, info});
+            else if (!isLongText(info->sqlType) && info->size < c.minSize)
+                findings.push_back({Kind::TooShort, &c, info});
             break;
         case ColumnNeed::Kind::DateTime:
             if (!isDateTime(info->sqlType)) findings.push_back({Kind::NotDateTime, &c, info});
@@ -275,14 +285,18 @@ void checkDataSourceDefined(Report& report, const std::string& dataSource, int p
                                      [&](const std::string& n) { return equalsIgnoringAsciiCase(n, dataSource); });
     const std::string bits = std::to_string(programBits);
     if (defined) {
-        if (programBits) report.ok(Msg::DsnDefinedWidth, {dataSource, bits});
-        else report.ok(Msg::DsnDefined, {dataSource});
+        if (programBits)
+            report.ok(Msg::DsnDefinedWidth, {dataSource, bits});
+        else
+            report.ok(Msg::DsnDefined, {dataSource});
         return;
     }
     const std::string list = names.empty() ? report.texts()(Msg::DsnNone) : join(names, ", ");
-    if (programBits) report.problem(Msg::DsnMissingWidth,
-                       {dataSource, bits, list, report.texts()(programBits == 32 ? Msg::OdbcAdmin32 : Msg::OdbcAdmin64)});
-    else report.problem(Msg::DsnMissing, {dataSource, list});
+    if (programBits)
+        report.problem(Msg::DsnMissingWidth, {dataSource, bits, list,
+                                              report.texts()(programBits == 32 ? Msg::OdbcAdmin32 : Msg::OdbcAdmin64)});
+    else
+        report.problem(Msg::DsnMissing, {dataSource, list});
 }
 
 bool checkConnection(Report& report, TdmDuty& module, const std::string& dataSource, int programBits) {
@@ -295,12 +309,20 @@ bool checkConnection(Report& report, TdmDuty& module, const std::string& dataSou
         case ConnectFault::UnknownSource:
             hint = programBits ? Msg::HintUnknownSource : Msg::HintUnknownSourceNoWidth;
             break;
-        case ConnectFault::NoReason: hint = Msg::HintNoReason; break;
-        case ConnectFault::Unreachable: hint = Msg::HintUnreachable; break;
-        case ConnectFault::LoginRefused: hint = Msg::HintLoginRefused; break;
-        case ConnectFault::Other: break;
+        case ConnectFault::NoReason:
+            hint = Msg::HintNoReason;
+            break;
+        case ConnectFault::Unreachable:
+            hint = Msg::HintUnreachable;
+            break;
+        case ConnectFault::LoginRefused:
+            hint = Msg::HintLoginRefused;
+            break;
+        case ConnectFault::Other:
+            break;
         }
-        report.problem(Msg::ConnectFailed, {module.DataSourceName(), sentence(e.message()), report.texts()(hint, {bits})});
+        report.problem(Msg::ConnectFailed,
+                       {module.DataSourceName(), sentence(e.message()), report.texts()(hint, {bits})});
         return false;
     }
     report.ok(Msg::ConnectOk, {module.DataSourceName()});
@@ -321,8 +343,10 @@ void checkServerClock(Report& report, TdmDuty& module, const Platform& platform)
         report.skipped(Msg::GetDateNotAsked);
         return;
     }
-    if (rows == "0") report.problem(Msg::OptionEmpty);
-    else report.ok(Msg::OptionRows, {rows});
+    if (rows == "0")
+        report.problem(Msg::OptionEmpty);
+    else
+        report.ok(Msg::OptionRows, {rows});
 
     // The library's own statement, read as the card transaction reads it. On
     // an empty HotelOption it still tells whether the function exists.
@@ -390,15 +414,21 @@ void checkColumns(Report& report, odbc::Connection& connection) {
             const std::string purpose = report.texts()(f.need->purpose);
             const std::string size = std::to_string(f.need->minSize);
             switch (f.kind) {
-            case ColumnFinding::Kind::Missing: report.problem(Msg::ColumnMissing, {table, column}); break;
+            case ColumnFinding::Kind::Missing:
+                report.problem(Msg::ColumnMissing, {table, column});
+                break;
             case ColumnFinding::Kind::NotText:
                 report.problem(Msg::ColumnNotText, {table, column, type, purpose, size});
                 break;
             case ColumnFinding::Kind::TooShort:
                 report.problem(Msg::ColumnTooShort, {table, column, type, purpose, size});
                 break;
-            case ColumnFinding::Kind::NotDateTime: report.problem(Msg::ColumnNotDateTime, {table, column, type}); break;
-            case ColumnFinding::Kind::NoNull: report.problem(Msg::ColumnNoNull, {table, column}); break;
+            case ColumnFinding::Kind::NotDateTime:
+                report.problem(Msg::ColumnNotDateTime, {table, column, type});
+                break;
+            case ColumnFinding::Kind::NoNull:
+                report.problem(Msg::ColumnNoNull, {table, column});
+                break;
             }
         }
     }
@@ -421,8 +451,10 @@ void checkCardNumbers(Report& report, odbc::Connection& connection) {
     }
     const std::vector<CardConflict> conflicts = findCardConflicts(employees);
     for (const CardConflict& c : conflicts) {
-        if (c.codes.size() == 1) report.problem(Msg::CardShared, {c.codes[0], employeesText(c.employees)});
-        else report.problem(Msg::CardFramed, {c.codes[0], c.codes[1], employeesText(c.employees)});
+        if (c.codes.size() == 1)
+            report.problem(Msg::CardShared, {c.codes[0], employeesText(c.employees)});
+        else
+            report.problem(Msg::CardFramed, {c.codes[0], c.codes[1], employeesText(c.employees)});
     }
     if (conflicts.empty()) {
         std::set<std::string> ids;
@@ -480,8 +512,8 @@ std::optional<std::string> keepaliveSettings(const std::string& driverName, cons
             for (std::string option; options >> option;) {
                 const std::size_t equals = option.find('=');
                 const std::string word = asciiLower(option.substr(0, equals));
-                if ((word.rfind("keepalives_", 0) == 0 || word == "tcp_user_timeout") &&
-                    equals != std::string::npos && positive(option.substr(equals + 1)))
+                if ((word.rfind("keepalives_", 0) == 0 || word == "tcp_user_timeout") && equals != std::string::npos &&
+                    positive(option.substr(equals + 1)))
                     found.push_back(option);
             }
         }
@@ -495,8 +527,10 @@ void checkKeepalive(Report& report, const odbc::Connection& connection, const st
     const std::optional<std::string> settings =
         keepaliveSettings(connection.driverName(), connection.completedConnectionString());
     if (!settings) return;
-    if (settings->empty()) report.advice(Msg::KeepaliveMissing, {dataSource});
-    else report.info(Msg::KeepaliveSet, {dataSource, *settings});
+    if (settings->empty())
+        report.advice(Msg::KeepaliveMissing, {dataSource});
+    else
+        report.info(Msg::KeepaliveSet, {dataSource, *settings});
 }
 
 namespace {
@@ -576,8 +610,7 @@ int runChecks(const Options& options, Report& report, const Platform& platform) 
         guarded(report, Msg::WhatClock, [&] { checkServerClock(report, *module, platform); });
         guarded(report, Msg::WhatColumns, [&] { checkColumns(report, module->ac1); });
         guarded(report, Msg::WhatCards, [&] { checkCardNumbers(report, module->ac1); });
-        guarded(report, Msg::WhatKeepalive,
-                [&] { checkKeepalive(report, module->ac1, module->DataSourceName()); });
+        guarded(report, Msg::WhatKeepalive, [&] { checkKeepalive(report, module->ac1, module->DataSourceName()); });
     } else {
         for (Msg what : {Msg::WhatClock, Msg::WhatColumns, Msg::WhatCards})
             report.skipped(Msg::NotCheckedNoConnection, {report.texts()(what)});
@@ -588,8 +621,10 @@ int runChecks(const Options& options, Report& report, const Platform& platform) 
 
     const std::string checks = std::to_string(report.checks());
     const bool allWell = report.problems() == 0;
-    if (allWell) report.summary(Msg::SummaryOk, {checks});
-    else report.summary(Msg::SummaryProblems, {checks, std::to_string(report.problems())});
+    if (allWell)
+        report.summary(Msg::SummaryOk, {checks});
+    else
+        report.summary(Msg::SummaryProblems, {checks, std::to_string(report.problems())});
     return allWell ? 0 : 1;
 }
 

@@ -138,8 +138,8 @@ struct ColumnNeed {
     enum class Kind { Readable, Text, DateTime };
     const char* name;
     Kind kind;
-    unsigned long minSize = 0;    // Text: characters the library writes
-    bool mustTakeNull = false;    // the library writes null into it
+    unsigned long minSize = 0;  // Text: characters the library writes
+    bool mustTakeNull = false;  // the library writes null into it
     Msg purpose = Msg::PurposeNone;
 };
 
@@ -167,8 +167,8 @@ struct Employee {
 // Codes that one card finds together: a code that several employees share,
 // or two codes that are one card with and without its ";...?" frame.
 struct CardConflict {
-    std::vector<std::string> codes;     // one or two, in order
-    std::vector<Employee> employees;    // distinct by UserID, in the order read
+    std::vector<std::string> codes;   // one or two, in order
+    std::vector<Employee> employees;  // distinct by UserID, in the order read
 };
 std::vector<CardConflict> findCardConflicts(const std::vector<Employee>& employees);
 

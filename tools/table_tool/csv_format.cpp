@@ -7,7 +7,8 @@ namespace {
 bool needsQuotes(const std::string& field) {
     if (field.find_first_of(",\"\r\n") != std::string::npos) return true;
     // Spreadsheets drop the blanks around an unquoted value.
-    return !field.empty() && (field.front() == ' ' || field.back() == ' ' || field.front() == '\t' || field.back() == '\t');
+    return !field.empty() &&
+           (field.front() == ' ' || field.back() == ' ' || field.front() == '\t' || field.back() == '\t');
 }
 
 }  // namespace

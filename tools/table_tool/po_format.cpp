@@ -10,15 +10,33 @@ std::string escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\v': out += "\\v"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
                 char buf[8];
@@ -79,18 +97,37 @@ std::string parseQuoted(std::string_view s, std::size_t lineNo) {
         }
         if (++i == s.size()) throw FormatError(lineNo, "string ends with a lone backslash");
         switch (char e = s[i]) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'a': out += '\a'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'v': out += '\v'; break;
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'a':
+            out += '\a';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'v':
+            out += '\v';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
         case 'x': {
             int value = 0, digits = 0;
-            while (i + 1 < s.size() && hexValue(s[i + 1]) >= 0 && digits < 2) value = value * 16 + hexValue(s[++i]), ++digits;
+            while (i + 1 < s.size() && hexValue(s[i + 1]) >= 0 && digits < 2)
+                value = value * 16 + hexValue(s[++i]), ++digits;
             if (digits == 0) throw FormatError(lineNo, "\\x without hex digits");
             out += static_cast<char>(value);
             break;
@@ -176,9 +213,12 @@ private:
 
     std::string& target() {
         switch (last_) {
-        case Part::Context: return entry_.context;
-        case Part::Id: return entry_.source;
-        default: return entry_.translation;
+        case Part::Context:
+            return entry_.context;
+        case Part::Id:
+            return entry_.source;
+        default:
+            return entry_.translation;
         }
     }
 
@@ -235,7 +275,8 @@ std::string poHeaderField(const std::string& header, std::string_view name) {
     std::size_t pos = 0;
     while (pos < header.size()) {
         auto nl = header.find('\n', pos);
-        std::string_view line = std::string_view(header).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        std::string_view line =
+            std::string_view(header).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? header.size() : nl + 1;
         if (line.size() > name.size() && startsWith(line, name) && line[name.size()] == ':') {
             auto value = line.substr(name.size() + 1);

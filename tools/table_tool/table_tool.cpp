@@ -211,7 +211,8 @@ int exportTable(const Options& o, std::ostream& out, std::ostream& err) {
         // translator, team and language.
         const std::string header = "Project-Id-Version: " + fileNameOf(tablePath) +
                                    "\n"
-                                   "PO-Revision-Date: " + utcNow() +
+                                   "PO-Revision-Date: " +
+                                   utcNow() +
                                    "\n"
                                    "Last-Translator: \n"
                                    "Language-Team: \n"
@@ -368,8 +369,7 @@ std::vector<std::size_t> collectCsv(const std::string& text, const Options& o, I
         if (take) columns.push_back(c);
     }
     if (!keyField) throw FormatError(header.line, "no ID column");
-    if (o.lang && columns.empty())
-        throw Failure{"the CSV file has no column " + std::string(kColumnNames[1 + o.lang])};
+    if (o.lang && columns.empty()) throw Failure{"the CSV file has no column " + std::string(kColumnNames[1 + o.lang])};
     for (std::size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& rec = records[r];
         if (rec.fields.size() != header.fields.size())
@@ -387,7 +387,8 @@ int importTable(const Options& o, std::ostream& err) {
     const std::string& tablePath = o.files[0];
     const std::string& inputPath = o.files[1];
     Format format = o.format != Format::None ? o.format : formatFromExtension(inputPath);
-    if (format == Format::None) throw UsageError{"cannot tell the format of " + inputPath + ": give --format po or csv"};
+    if (format == Format::None)
+        throw UsageError{"cannot tell the format of " + inputPath + ": give --format po or csv"};
 
     std::vector<Row> rows = loadTable(tablePath);
     const std::string text = readTextFile(inputPath);
@@ -450,8 +451,8 @@ int importTable(const Options& o, std::ostream& err) {
         err << "qxtable: " << kColumnNames[column] << ": " << rows.size() - untranslated << " of " << rows.size()
             << " rows translated\n";
     }
-    err << "qxtable: " << changed << " text(s) changed; "
-        << (changed ? "table file written" : "table file not written") << "\n";
+    err << "qxtable: " << changed << " text(s) changed; " << (changed ? "table file written" : "table file not written")
+        << "\n";
     return notFound.empty() ? 0 : 1;
 }
 

@@ -28,7 +28,7 @@ struct PoEntry {
     std::string source;       // msgid
     std::string translation;  // msgstr
     bool fuzzy = false;
-    std::size_t line = 0;     // where the entry starts
+    std::size_t line = 0;  // where the entry starts
 };
 
 struct PoFile {

@@ -28,11 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
         checkRoundTrip(qx::datapacket::readBinary(bytes));
-    } catch (const qx::Error&) {
-    }
+    } catch (const qx::Error&) {}
     try {
         checkRoundTrip(qx::datapacket::readXml(bytes));
-    } catch (const qx::Error&) {
-    }
+    } catch (const qx::Error&) {}
     return 0;
 }
