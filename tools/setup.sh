@@ -9,7 +9,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-i686
   wine64 xvfb xdotool x11-utils imagemagick locales fonts-wqy-zenhei
-  unixodbc unixodbc-dev odbc-postgresql postgresql nftables iproute2
+  unixodbc unixodbc-dev odbc-postgresql postgresql mariadb-server odbc-mariadb nftables iproute2
+  fonts-wine
   googletest libgtest-dev libgmock-dev gettext python3 mmdebstrap
 )
 

@@ -22,7 +22,7 @@ set -euo pipefail
 checkout=$qx_root
 cache=${QX_CACHE_DIR:-/var/cache/qxempduty}
 suite=sid
-packages=(wine wine64 libwine unixodbc odbc-postgresql fonts-wqy-zenhei locales)
+packages=(wine wine64 libwine unixodbc odbc-postgresql odbc-mariadb fonts-wqy-zenhei locales)
 # A root is reused only while what it was built from is unchanged.
 key=$(printf '%s\n' "$suite" "${packages[@]}" "locale zh_CN.UTF-8" | sha256sum | cut -c1-16)
 root=$cache/wow64-root-$key
@@ -44,7 +44,7 @@ mirror() {
 
 # What a usable root holds: the root's Wine with the 32-bit PE libraries (a
 # Wine built without them has one file there and cannot run 32-bit code), its
-# wineserver, the ODBC driver and the generated locale.
+# wineserver, the ODBC drivers and the generated locale.
 verify() {
   local dir=$1 count
   count=$(find "$dir/usr/lib/x86_64-linux-gnu/wine/i386-windows" -maxdepth 1 -type f 2>/dev/null | wc -l)
@@ -53,6 +53,7 @@ verify() {
   chroot "$dir" test -x /usr/bin/wine || { echo "usr/bin/wine is missing"; return 1; }
   chroot "$dir" test -x /usr/lib/x86_64-linux-gnu/wine/wineserver || { echo "its wineserver is missing"; return 1; }
   [ -e "$dir/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so" ] || { echo "the PostgreSQL ODBC driver is missing"; return 1; }
+  [ -e "$dir/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so" ] || { echo "the MariaDB ODBC driver is missing"; return 1; }
   [ -e "$dir/usr/lib/x86_64-linux-gnu/libodbc.so.2" ] || { echo "unixODBC is missing"; return 1; }
   chroot "$dir" locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$' || { echo "locale zh_CN.UTF-8 is not generated"; return 1; }
 }
