@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # A private Wine world for the tests and the demo: its own prefix (code page 936,
 # the CJK font linked to Tahoma), its own Xvfb display, and the ODBC data sources
-# of a testdb.sh cluster. Nothing of the user's own prefix or ODBC settings is used.
+# of the test databases (a testdb.sh cluster, a testmaria.sh server). Nothing of the
+# user's own prefix or ODBC settings is used.
 #
-#   wine-env.sh start [--wow64] DIR [ODBCINI]   create DIR/prefix, start Xvfb, write DIR/env
-#   wine-env.sh stop DIR                        stop wineserver and Xvfb
+#   wine-env.sh start [--wow64] DIR [ODBCINI...]  create DIR/prefix, start Xvfb, write DIR/env
+#   wine-env.sh stop DIR                          stop wineserver and Xvfb
+#
+# The data sources of the ODBCINI files that exist (a database fixture that is not
+# part of the run has none) go into one file, DIR/odbc.ini, which the prefix's
+# programs read.
 #
 # Two Wines: the machine's own wine64, which runs the x86_64 build, and with
 # --wow64 the Wine of the root that tools/wow64.sh keeps, which runs the i686
@@ -29,14 +34,46 @@ wine_tool() {
   "${qx_command[@]}" "$@"
 }
 
+# "DSN<tab>driver file" for each data source of an odbc.ini.
+data_sources() {
+  awk '/^\[.*\]$/ { dsn = substr($0, 2, length($0) - 2) }
+       dsn != "" && tolower($0) ~ /^[ \t]*driver[ \t]*=/ {
+         file = substr($0, index($0, "=") + 1); gsub(/^[ \t]+|[ \t]+$/, "", file)
+         print dsn "\t" file; dsn = "" }' "$1"
+}
+
+# The name under which an odbcinst.ini lists the driver of a data source's
+# Driver= value: that name itself, or the file (compared by file name, as the
+# driver packages list it).
+driver_name() {
+  awk -v value="$1" 'BEGIN { want = value; sub(/.*\//, "", want) }
+       /^\[.*\]$/ { name = substr($0, 2, length($0) - 2); if (name == value) { print name; exit } }
+       tolower($0) ~ /^[ \t]*driver[ \t]*=/ {
+         file = substr($0, index($0, "=") + 1); gsub(/^[ \t]+|[ \t]+$/, "", file); sub(/.*\//, "", file)
+         if (file == want) { print name; exit } }' "$2"
+}
+
 case $cmd in
 start)
-  odbcini=${2:-}
-  [ -z "$odbcini" ] || odbcini=$(realpath -m "$odbcini")
-  "$0" stop "$dir" >/dev/null 2>&1 || true
-  rm -rf "$dir/prefix"
+  shift
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
+  inis=()
+  for f in "$@"; do
+    f=$(realpath -m "$f")
+    [ ! -f "$f" ] || inis+=("$f")
+  done
+  odbcini=
+  [ $# = 0 ] || odbcini=$dir/odbc.ini
+  "$0" stop "$dir" >/dev/null 2>&1 || true
+  rm -rf "$dir/prefix"
+  if [ -n "$odbcini" ]; then
+    : >"$odbcini"
+    for f in "${inis[@]}"; do
+      cat "$f" >>"$odbcini"
+      echo >>"$odbcini"
+    done
+  fi
 
   # A display nobody else uses, unless QX_DISPLAY names one to show the
   # windows on (the demo on a desktop).
@@ -77,13 +114,22 @@ ENV
   # A crashing test must fail, not wait for someone to close a crash dialog.
   reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
   if [ $flavour = wow64 ] && [ -n "$odbcini" ]; then
-    # This Wine's odbc32 looks a data source up in the registry (both views)
-    # before unixODBC reads its settings from ODBCINI.
-    for dsn in $(sed -n 's/^\[\(.*\)\]$/\1/p' "$odbcini"); do
+    # This Wine's odbc32 looks a data source up in the registry (both views):
+    # its driver's name there leads to the driver's entry that odbc32 copies
+    # from the root's odbcinst.ini, and a driver file that is not a DLL hands
+    # the connect to unixODBC, which reads the settings from ODBCINI. A data
+    # source under a name with no such entry fails without a diagnostic.
+    odbcinst=$("$qx_tools/wow64.sh" path)/etc/odbcinst.ini
+    while IFS=$'\t' read -r dsn file; do
+      driver=$(driver_name "$file" "$odbcinst")
+      if [ -z "$driver" ]; then
+        echo "wine-env: data source $dsn: no driver ${file##*/} in the WoW64 root's odbcinst.ini" >&2
+        exit 1
+      fi
       for view in 64 32; do
-        reg 'HKLM\Software\ODBC\ODBC.INI\ODBC Data Sources' /v "$dsn" /t REG_SZ /d 'PostgreSQL ANSI' /reg:$view
+        reg 'HKLM\Software\ODBC\ODBC.INI\ODBC Data Sources' /v "$dsn" /t REG_SZ /d "$driver" /reg:$view
       done
-    done
+    done < <(data_sources "$odbcini")
   fi
   wine_tool wineserver -w
   echo "wine-env: $flavour prefix $WINEPREFIX on display :$display"
