@@ -1,7 +1,9 @@
 // The library end to end, as a front desk uses it: the host calls the
 // exported functions, the duty dialog opens on the screen, cards arrive
 // through the keyboard input queue at card-reader speed, the close button is
-// clicked with the mouse, and the rows land in the test database.
+// clicked with the mouse, and the rows land in the test database of the
+// run's engine: PostgreSQL, or MariaDB in the run desk_tests_mariadb, which
+// takes the cases about the database (see tests/entry/CMakeLists.txt).
 //
 // The exports are linked into this program from the same objects as the
 // DLL, so that the library's own handle counts can be read after the calls.
@@ -31,6 +33,7 @@
 #include "support/card_fixture.h"
 #include "support/held_lock.h"
 #include "support/scratch_db.h"
+#include "support/test_engine.h"
 #include "support/test_server_win.h"
 #include "localisation/datapacket.h"
 #include "localisation/language_table.h"
@@ -52,6 +55,9 @@ using qx::TfEmpDutyDlg;
 namespace test = qx::test;
 
 std::string message(int number) { return qx::DutyMessages[number]; }
+
+// The data source the host names: the test database of the run's engine.
+const char* dataSource() { return test::engineDataSource(test::testEngine()); }
 
 // "张伟" (Zhang Wei), the demo clerk with card 12345.
 const std::string kZhang = "\xd5\xc5\xce\xb0";
@@ -153,8 +159,10 @@ bool waitForColour(qx::TWindow& w, COLORREF colour) {
         3000);
 }
 
+// A screenshot for people; those of the MariaDB run are named as such.
 void screenshot(const std::string& name, qx::TWindow& w) {
-    GuiThread::run([&] { test::saveScreenshot(name, w.handle()); });
+    const std::string file = test::testEngine() == test::Engine::MariaDb ? name + "-mariadb" : name;
+    GuiThread::run([&] { test::saveScreenshot(file, w.handle()); });
 }
 
 void closeByClick(TfEmpDutyDlg& dialog) { EXPECT_TRUE(test::clickAt(dialog.fcShapeBtn1.handle())); }
@@ -187,7 +195,7 @@ BOOL WINAPI recordBeep(UINT type) {
 class DeskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        admin_.ConnectDatabase(qx::test::kTestDataSource);
+        admin_.ConnectDatabase(dataSource());
         test::run(admin_.qGetData, {
                                        "delete from OnDuty",
                                        "delete from HotelUser",
@@ -255,7 +263,14 @@ TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
           // "张伟已经有上班时间!": Zhang Wei already has a clock-in time!
           {"12345", red, "red", "desk-3-already-clocked-in",
            kZhang + "\xd2\xd1\xbe\xad\xd3\xd0\xc9\xcf\xb0\xe0\xca\xb1\xbc\xe4!", qx::msgInputRejected}},
-         {{"count(*)", "1"}, {"OnTime", "2026-12-10 08:15:00"}, {"coalesce(OffTime::text, 'none')", "none"}},
+         // The name is copied from the staff view into the record, through
+         // the connection's character set: two characters on the server,
+         // the same GBK bytes read back.
+         {{"count(*)", "1"},
+          {"OnTime", "2026-12-10 08:15:00"},
+          {"OffTime", "<null>"},
+          {"UserName", kZhang},
+          {"char_length(UserName)", "2"}},
          // The default sound for the stored time, the error sound for the
          // rejection.
          {MB_OK, MB_ICONHAND}},
@@ -276,7 +291,7 @@ TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
         beeps.clear();
         bool mainShown = false;
         std::vector<Answer> answers;
-        ASSERT_TRUE(atTheDesk([&] { c.call("qxtest"); },
+        ASSERT_TRUE(atTheDesk([&] { c.call(dataSource()); },
                               [&](TfEmpDutyDlg& d) {
                                   mainShown = waitForColour(d.pMain, c.main);
                                   screenshot(c.screenshot, d);
@@ -304,7 +319,7 @@ TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
 }
 
 TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslations) {
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); }, closeByClick));
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(dataSource()); }, closeByClick));
     std::map<std::string, std::string> collected;
     for (auto& [id, r] : qx::test::tableFileRows(tableFile())) collected[id] = r[1];
     std::map<std::string, std::string> expected = {
@@ -331,7 +346,7 @@ TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslatio
 
     SetLanguageID(1);
     std::string title, label, details, button, result;
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); },
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(dataSource()); },
                           [&](TfEmpDutyDlg& d) {
                               title = d.lCaption.caption();
                               label = text(d.Label1);
@@ -356,7 +371,7 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
     bool halted = false, resumed = false, stillOpen = false;
     std::string boxAfterError, result;
     const DWORD thread = GetCurrentThreadId();
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); },
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(dataSource()); },
                           [&](TfEmpDutyDlg& d) {
                               halted = test::testServer("halt");
                               swipe("12345");
@@ -381,7 +396,7 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
     EXPECT_EQ(result, message(qx::msgStored));
     // The admin connection went with the server; a new one sees the row.
     qx::TdmDuty observer;
-    observer.ConnectDatabase(qx::test::kTestDataSource);
+    observer.ConnectDatabase(dataSource());
     EXPECT_EQ(test::scalar(observer.qGetData, "select count(*) from OnDuty where OnTime is not null"), "1");
     admin_.reconnect();
 }
@@ -399,13 +414,13 @@ TEST_F(DeskTest, ALockedDutyRecordShowsTheTimeoutInTheDialogAndTheNextCardIsStor
                                 "'2026-12-10 08:00:00', '2026-12-10 12:00:00')"});
     pinClock("2026-12-10 13:00:00");
     std::optional<qx::test::HeldLock> lock;
-    lock.emplace(qx::test::kTestLogin, "select * from OnDuty where UserID = '0001' for update");
+    lock.emplace(test::engineLogin(test::testEngine()), "select * from OnDuty where UserID = '0001' for update");
 
     double waited = 0;
     std::string lockedMemo, lockedResult, offTimeWhileLocked, nextResult;
     bool red = false;
     ASSERT_TRUE(
-        atTheDesk([] { EmpOnDuty("qxtest"); },
+        atTheDesk([] { EmpOnDuty(dataSource()); },
                   [&](TfEmpDutyDlg& d) {
                       swipe("12345");
                       const auto entered = std::chrono::steady_clock::now();
@@ -464,7 +479,7 @@ long long workingSetBytes() {
 }
 
 TEST_F(DeskTest, AHundredCallsLeaveNoHandleAndNoMemoryBehind) {
-    auto oneCall = [] { return atTheDesk([] { EmpOnDuty("qxtest"); }, closeByClick); };
+    auto oneCall = [] { return atTheDesk([] { EmpOnDuty(dataSource()); }, closeByClick); };
     // Warm up: code pages, fonts, the driver and the heap settle.
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(oneCall());
     const auto handlesBefore = qx::liveHandlesTotal();
@@ -494,7 +509,7 @@ TEST_F(DeskTest, AHundredCallsLeaveNoHandleAndNoMemoryBehind) {
 // panel, card after card in one dialog: two clock-ins, then both cards again.
 TEST_F(DeskTest, EachSwipeIsAnsweredWithinAQuarterOfASecond) {
     std::vector<double> shownMs;
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty("qxtest"); },
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(dataSource()); },
                           [&](TfEmpDutyDlg& d) {
                               std::string before = text(d.mmInfo);
                               for (const char* card : {";12345?", ";34567?", "12345", ";34567?"}) {
@@ -509,7 +524,7 @@ TEST_F(DeskTest, EachSwipeIsAnsweredWithinAQuarterOfASecond) {
                               }
                               closeByClick(d);
                           }));
-    std::printf("swipe (Enter) to the outcome shown (ms):");
+    std::printf("swipe (Enter) to the outcome shown (ms, %s):", test::engineName(test::testEngine()));
     for (double ms : shownMs) std::printf(" %.0f", ms);
     std::printf("\n");
     for (double ms : shownMs) EXPECT_LT(ms, 250.0);
