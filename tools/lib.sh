@@ -134,6 +134,15 @@ qx_maria_stanza() {
     "$1" "$qx_mariadb_driver" "$2" "$3"
 }
 
+# The odbc.ini text of the data sources of a MariaDB server on 127.0.0.1:PORT,
+# database hotel: the library's default name (dinoraasa) and the tests' own
+# (qxmaria).
+qx_maria_odbc_ini() {
+  qx_maria_stanza dinoraasa "$1" hotel
+  echo
+  qx_maria_stanza qxmaria "$1" hotel
+}
+
 # --- X displays ------------------------------------------------------------------------------
 
 # Whether DISPLAY names a display that answers.
