@@ -14,8 +14,9 @@
 #                                            sessions included. `stop` thaws it first.
 #   testmaria.sh pid DIR                     the server's process id
 #   testmaria.sh sql DIR [ARGS...]           the mariadb client on database hotel as dba
-#   testmaria.sh ini DIR DSN DATABASE        the odbc.ini stanza of data source DSN on another
-#                                            database of the server
+#   testmaria.sh ini DIR DSN DATABASE [socket]  the odbc.ini stanza of data source DSN on another
+#                                            database of the server (through its socket: a login
+#                                            as from the server's own machine)
 #
 # DIR holds everything of the server: data folder, socket, pid file, error log and the log of
 # every statement (DIR/server.log, MariaDB's general log). Nothing of the machine's own MariaDB
@@ -157,7 +158,9 @@ sql)
   sql_hotel "$@"
   ;;
 ini)
-  qx_maria_stanza "${3:?DSN missing}" "$(cat "$dir/port")" "${4:?DATABASE missing}"
+  socket=
+  [ "${5:-}" != socket ] || socket=$(cd "$dir" && pwd)/mariadbd.sock
+  qx_maria_stanza "${3:?DSN missing}" "$(cat "$dir/port")" "${4:?DATABASE missing}" "$socket"
   ;;
 *)
   echo "testmaria.sh: unknown command $cmd" >&2
