@@ -21,12 +21,14 @@ endfunction()
 #   under wine (the emulator set by the toolchain) inside the private prefix
 #   and display of the `qx_wine` fixture: the i686 build under the WoW64
 #   root's Wine, the x86_64 build under the machine's wine64. DB: the test
-#   needs the throwaway PostgreSQL cluster of the `qx_db` fixture. MARIADB
-#   (with DB): natively the same program also runs as <name>_mariadb against
-#   the MariaDB server of the `qx_maria` fixture (QX_TEST_ENGINE=mariadb).
-#   MARIADB_UNDER_WINE: that run in the Windows trees too (their Wine prefixes
-#   know both engines' data sources). MARIADB_CASES: a GoogleTest filter of the
-#   cases that run on MariaDB, the ones about the engine, when not all are.
+#   needs the throwaway PostgreSQL cluster of the `qx_db` fixture. MARIADB:
+#   natively the same program also runs as <name>_mariadb with
+#   QX_TEST_ENGINE=mariadb, with DB against the MariaDB server of the
+#   `qx_maria` fixture, without it on servers of its own (support/
+#   private_cluster.h). MARIADB_UNDER_WINE (with DB): that run in the Windows
+#   trees too, whose Wine prefixes know both fixtures' data sources.
+#   MARIADB_CASES: a GoogleTest filter of the cases that run on MariaDB, the
+#   ones about the engine, when not all are.
 function(qx_test name)
   cmake_parse_arguments(ARG "NATIVE_ONLY;WINDOWS_ONLY;DB;MARIADB;MARIADB_UNDER_WINE;NO_GTEST_MAIN"
                         "TIMEOUT;MARIADB_CASES" "SOURCES;LIBS;ARGS" ${ARGN})
@@ -71,20 +73,26 @@ function(qx_test name)
     FIXTURES_REQUIRED "${fixtures}" ENVIRONMENT "${env}" TIMEOUT ${timeout})
 
   if(ARG_MARIADB_UNDER_WINE)
+    if(NOT ARG_DB)
+      message(FATAL_ERROR "qx_test(${name}): MARIADB_UNDER_WINE runs a DB test on the qx_maria server")
+    endif()
     set(ARG_MARIADB ON)
   endif()
   if(ARG_MARIADB AND (ARG_MARIADB_UNDER_WINE OR NOT QX_WINDOWS))
-    if(NOT ARG_DB)
-      message(FATAL_ERROR "qx_test(${name}): MARIADB runs a DB test on the other engine")
+    if(ARG_DB)
+      list(REMOVE_ITEM fixtures qx_db)
+      list(REMOVE_ITEM env ${QX_DB_TEST_ENV})
+      list(APPEND fixtures qx_maria)
+      list(APPEND env ${QX_MARIA_TEST_ENV})
+    else()
+      list(APPEND env "QX_TEST_ENGINE=mariadb")
     endif()
-    list(REMOVE_ITEM fixtures qx_db)
-    list(REMOVE_ITEM env ${QX_DB_TEST_ENV})
     set(args ${ARG_ARGS})
     if(ARG_MARIADB_CASES)
       list(APPEND args --gtest_filter=${ARG_MARIADB_CASES})
     endif()
     add_test(NAME ${name}_mariadb COMMAND ${name} ${args})
     set_tests_properties(${name}_mariadb PROPERTIES
-      FIXTURES_REQUIRED "${fixtures};qx_maria" ENVIRONMENT "${env};${QX_MARIA_TEST_ENV}" TIMEOUT ${timeout})
+      FIXTURES_REQUIRED "${fixtures}" ENVIRONMENT "${env}" TIMEOUT ${timeout})
   endif()
 endfunction()

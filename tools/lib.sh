@@ -125,13 +125,28 @@ qx_odbc_ini() {
 # MariaDB's ODBC driver (Connector/ODBC); the WoW64 root has it at the same path.
 qx_mariadb_driver=/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so
 
-# qx_maria_stanza DSN PORT DATABASE: the odbc.ini stanza of a data source on a
-# MariaDB server on 127.0.0.1:PORT. The library's texts are code page 936: the
-# driver's CHARSET makes GBK the connection's character set, and the server
-# converts to and from the tables' own.
+# qx_maria_stanza DSN PORT DATABASE [SOCKET]: the odbc.ini stanza of a data
+# source on a MariaDB server on 127.0.0.1:PORT, or through its Unix socket. The
+# library's texts are code page 936: the driver's CHARSET makes GBK the
+# connection's character set, and the server converts to and from the tables'
+# own.
 qx_maria_stanza() {
-  printf '[%s]\nDriver=%s\nServer=127.0.0.1\nPort=%s\nDatabase=%s\nCharset=gbk\n' \
-    "$1" "$qx_mariadb_driver" "$2" "$3"
+  local where
+  if [ -n "${4:-}" ]; then
+    where=$(printf 'Server=localhost\nSocket=%s' "$4")
+  else
+    where=$(printf 'Server=127.0.0.1\nPort=%s' "$2")
+  fi
+  printf '[%s]\nDriver=%s\n%s\nDatabase=%s\nCharset=gbk\n' "$1" "$qx_mariadb_driver" "$where" "$3"
+}
+
+# The odbc.ini text of the data sources of a MariaDB server on 127.0.0.1:PORT,
+# database hotel: the library's default name (dinoraasa) and the tests' own
+# (qxmaria).
+qx_maria_odbc_ini() {
+  qx_maria_stanza dinoraasa "$1" hotel
+  echo
+  qx_maria_stanza qxmaria "$1" hotel
 }
 
 # --- X displays ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #   testdb.sh pause DIR | unpause DIR      freeze (SIGSTOP) / thaw (SIGCONT) the postmaster: the
 #                                         port still takes connections, but no login is answered;
 #                                         sessions already open go on. `stop` thaws it first.
+#   testdb.sh pid DIR                      the postmaster's process id
 #   testdb.sh psql DIR [ARGS...]           psql on database hotel as dba
 #   testdb.sh ini DIR DSN DATABASE         the odbc.ini stanza of data source DSN on another
 #                                         database of the cluster
@@ -126,6 +127,9 @@ pause)
   ;;
 unpause)
   kill -CONT "$(postmaster_pid)"
+  ;;
+pid)
+  postmaster_pid
   ;;
 psql)
   shift 2

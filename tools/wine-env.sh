@@ -9,7 +9,7 @@
 #
 # The data sources of the ODBCINI files that exist (a database fixture that is not
 # part of the run has none) go into one file, DIR/odbc.ini, which the prefix's
-# programs read.
+# programs read; a name that two files define is the first one's.
 #
 # Two Wines: the machine's own wine64, which runs the x86_64 build, and with
 # --wow64 the Wine of the root that tools/wow64.sh keeps, which runs the i686
@@ -68,11 +68,11 @@ start)
   "$0" stop "$dir" >/dev/null 2>&1 || true
   rm -rf "$dir/prefix"
   if [ -n "$odbcini" ]; then
+    # A data source that an earlier file defines keeps that definition.
     : >"$odbcini"
-    for f in "${inis[@]}"; do
-      cat "$f" >>"$odbcini"
-      echo >>"$odbcini"
-    done
+    [ ${#inis[@]} = 0 ] || awk 'FNR == 1 && NR > 1 { print "" }
+                                /^\[.*\]$/ { skip = ($0 in seen); seen[$0] = 1 }
+                                !skip' "${inis[@]}" >"$odbcini"
   fi
 
   # A display nobody else uses, unless QX_DISPLAY names one to show the

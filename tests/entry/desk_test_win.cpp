@@ -56,9 +56,6 @@ namespace test = qx::test;
 
 std::string message(int number) { return qx::DutyMessages[number]; }
 
-// The data source the host names: the test database of the run's engine.
-const char* dataSource() { return test::engineDataSource(test::testEngine()); }
-
 // "张伟" (Zhang Wei), the demo clerk with card 12345.
 const std::string kZhang = "\xd5\xc5\xce\xb0";
 
@@ -195,7 +192,7 @@ BOOL WINAPI recordBeep(UINT type) {
 class DeskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        admin_.ConnectDatabase(dataSource());
+        admin_.ConnectDatabase(qx::test::testDataSource());
         test::run(admin_.qGetData, {
                                        "delete from OnDuty",
                                        "delete from HotelUser",
@@ -291,7 +288,7 @@ TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
         beeps.clear();
         bool mainShown = false;
         std::vector<Answer> answers;
-        ASSERT_TRUE(atTheDesk([&] { c.call(dataSource()); },
+        ASSERT_TRUE(atTheDesk([&] { c.call(test::testDataSource().c_str()); },
                               [&](TfEmpDutyDlg& d) {
                                   mainShown = waitForColour(d.pMain, c.main);
                                   screenshot(c.screenshot, d);
@@ -319,7 +316,7 @@ TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
 }
 
 TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslations) {
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(dataSource()); }, closeByClick));
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); }, closeByClick));
     std::map<std::string, std::string> collected;
     for (auto& [id, r] : qx::test::tableFileRows(tableFile())) collected[id] = r[1];
     std::map<std::string, std::string> expected = {
@@ -346,7 +343,7 @@ TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslatio
 
     SetLanguageID(1);
     std::string title, label, details, button, result;
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(dataSource()); },
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); },
                           [&](TfEmpDutyDlg& d) {
                               title = d.lCaption.caption();
                               label = text(d.Label1);
@@ -371,7 +368,7 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
     bool halted = false, resumed = false, stillOpen = false;
     std::string boxAfterError, result;
     const DWORD thread = GetCurrentThreadId();
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(dataSource()); },
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); },
                           [&](TfEmpDutyDlg& d) {
                               halted = test::testServer("halt");
                               swipe("12345");
@@ -396,7 +393,7 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
     EXPECT_EQ(result, message(qx::msgStored));
     // The admin connection went with the server; a new one sees the row.
     qx::TdmDuty observer;
-    observer.ConnectDatabase(dataSource());
+    observer.ConnectDatabase(qx::test::testDataSource());
     EXPECT_EQ(test::scalar(observer.qGetData, "select count(*) from OnDuty where OnTime is not null"), "1");
     admin_.reconnect();
 }
@@ -420,7 +417,7 @@ TEST_F(DeskTest, ALockedDutyRecordShowsTheTimeoutInTheDialogAndTheNextCardIsStor
     std::string lockedMemo, lockedResult, offTimeWhileLocked, nextResult;
     bool red = false;
     ASSERT_TRUE(
-        atTheDesk([] { EmpOnDuty(dataSource()); },
+        atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); },
                   [&](TfEmpDutyDlg& d) {
                       swipe("12345");
                       const auto entered = std::chrono::steady_clock::now();
@@ -479,7 +476,7 @@ long long workingSetBytes() {
 }
 
 TEST_F(DeskTest, AHundredCallsLeaveNoHandleAndNoMemoryBehind) {
-    auto oneCall = [] { return atTheDesk([] { EmpOnDuty(dataSource()); }, closeByClick); };
+    auto oneCall = [] { return atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); }, closeByClick); };
     // Warm up: code pages, fonts, the driver and the heap settle.
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(oneCall());
     const auto handlesBefore = qx::liveHandlesTotal();
@@ -509,7 +506,7 @@ TEST_F(DeskTest, AHundredCallsLeaveNoHandleAndNoMemoryBehind) {
 // panel, card after card in one dialog: two clock-ins, then both cards again.
 TEST_F(DeskTest, EachSwipeIsAnsweredWithinAQuarterOfASecond) {
     std::vector<double> shownMs;
-    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(dataSource()); },
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); },
                           [&](TfEmpDutyDlg& d) {
                               std::string before = text(d.mmInfo);
                               for (const char* card : {";12345?", ";34567?", "12345", ";34567?"}) {
