@@ -360,11 +360,15 @@ void Connection::applyStatementLimit(RawHandle stmt) {
         const SQLRETURN rc = SQLSetStmtAttr(
             stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), SQL_IS_UINTEGER);
         if (limitKeeper_ == LimitKeeper::Unknown) {
-            SQLULEN kept = 0;
+            // Room for two values, of which the first is read: in a 32-bit
+            // process, Wine's odbc32 (WoW64) hands the buffer to a 64-bit
+            // driver, which writes a 64-bit value.
+            SQLULEN kept[2] = {};
             const bool driverKeeps =
                 rc == SQL_SUCCESS ||
                 (rc == SQL_SUCCESS_WITH_INFO &&
-                 SQL_SUCCEEDED(SQLGetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, &kept, sizeof kept, nullptr)) && kept > 0);
+                 SQL_SUCCEEDED(SQLGetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, kept, sizeof kept[0], nullptr)) &&
+                 kept[0] > 0);
             limitKeeper_ = driverKeeps                                            ? LimitKeeper::Driver
                            : !serverStatementLimitSql(dbmsName_, seconds).empty() ? LimitKeeper::Server
                                                                                   : LimitKeeper::None;
