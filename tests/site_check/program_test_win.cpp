@@ -1,5 +1,6 @@
 // qxcheck.exe as a child process, the way an administrator runs it beside
-// qxtable.exe, against databases of its own on the test cluster: healthy,
+// qxtable.exe, against databases of its own on the test server of the run's
+// engine (PostgreSQL; MariaDB in site_check_wine_tests_mariadb): healthy,
 // with faults, behind an unknown data source, one defined for the other
 // width only, and with the server stopped. The server's log must show
 // nothing but reads from its sessions.
@@ -22,6 +23,8 @@
 
 #include "common/kernel_handles_win.h"
 #include "support/card_fixture.h"
+#include "support/scratch_db.h"
+#include "support/test_engine.h"
 #include "common/text_codec.h"
 
 namespace {
@@ -88,17 +91,26 @@ fs::path clusterFolder() {
 
 // The server's statements from byte `offset` of its log on, of the sessions
 // that described OnDuty as qxcheck does: qxcheck's own, whatever else runs.
+// PostgreSQL's log tags them with the server process, MariaDB's general log
+// with the session's thread; a MariaDB driver that keeps the statement limit
+// itself sends each statement behind "SET STATEMENT max_statement_time=<n>
+// FOR ", which is left out here.
 std::vector<std::string> statementsOfChecks(std::size_t offset) {
     const std::string log = readBytes(clusterFolder() / "server.log");
     std::istringstream lines(log.substr(std::min(offset, log.size())));
-    const std::regex entry(R"(\[([0-9]+)\] LOG:  (?:statement|execute [^:]*): (.*))");
+    const bool maria = qx::test::words().maria();
+    const std::regex entry(maria ? R"(^(?:\S+\s+\S+)?\s+([0-9]+) (?:Query|Prepare)\t(.*)$)"
+                                 : R"(\[([0-9]+)\] LOG:  (?:statement|execute [^:]*): (.*))");
+    const std::regex limit(R"(^SET STATEMENT max_statement_time=[0-9.]+ FOR )", std::regex::icase);
     std::vector<std::pair<std::string, std::string>> all;
     std::set<std::string> checks;
     std::smatch m;
     for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!std::regex_search(line, m, entry)) continue;
-        all.emplace_back(m[1].str(), m[2].str());
-        if (m[2].str() == "select * from OnDuty where 1=0") checks.insert(m[1].str());
+        const std::string text = maria ? std::regex_replace(m[2].str(), limit, "") : m[2].str();
+        all.emplace_back(m[1].str(), text);
+        if (text == "select * from OnDuty where 1=0") checks.insert(m[1].str());
     }
     std::vector<std::string> statements;
     for (const auto& [pid, text] : all)
@@ -127,31 +139,74 @@ bool testServer(const std::string& command) {
 
 const char* const kDataSourcesKey = "Software\\ODBC\\ODBC.INI\\ODBC Data Sources";
 
-// Adds (or, with an empty driver, removes) a data source name in one
-// registry view, where the Wine of the i686 build looks data sources up.
-void registerSource(const std::string& name, REGSAM view, bool add) {
+// The driver under which the test prefix registered a data source in the
+// 32-bit view (its driver's name in odbcinst.ini), or "" when it did not.
+std::string registeredDriver(const std::string& name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDataSourcesKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened) !=
+        ERROR_SUCCESS)
+        return {};
+    const qx::unique_registry_key key(opened);
+    char value[256] = {};
+    DWORD size = sizeof value - 1;
+    if (RegGetValueA(key.get(), nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return {};
+    return value;
+}
+
+// Adds (or removes) a data source name, of the given driver, in one registry
+// view, where the Wine of the i686 build looks data sources up.
+void registerSource(const std::string& name, const std::string& driver, REGSAM view, bool add) {
     HKEY opened = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDataSourcesKey, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &opened,
                         nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot open the registry's data sources");
     const qx::unique_registry_key key(opened);
-    static const char driver[] = "PostgreSQL ANSI";
     if (add)
-        RegSetValueExA(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof driver);
+        RegSetValueExA(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(driver.c_str()),
+                       static_cast<DWORD>(driver.size() + 1));
     else
         RegDeleteValueA(key.get(), name.c_str());
+}
+
+// The settings of a data source in an odbc.ini text, the lines after its
+// [name] up to the next section.
+std::vector<std::string> settingsOf(const std::string& ini, const std::string& name) {
+    std::istringstream lines(ini);
+    std::vector<std::string> settings;
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            if (inside) break;
+            inside = line == "[" + name + "]";
+        } else if (inside && !line.empty()) {
+            settings.push_back(line);
+        }
+    }
+    if (settings.empty()) throw std::runtime_error("no data source " + name + " in ODBCINI");
+    return settings;
 }
 
 class SiteCheckUnderWine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // unixODBC reads the settings of every data source from ODBCINI, the
-        // test cluster's; the suite's own go at its end for as long as it runs.
+        // test prefix's; the suite's own go at its end for as long as it
+        // runs, each a copy of the test data source's on a database of its
+        // own, registered under the same driver.
         const char* ini = std::getenv("ODBCINI");
         ASSERT_NE(ini, nullptr);
         ini_ = new fs::path(std::string("Z:") + ini);
         original_ = new std::string(readBytes(*ini_));
-        const std::string port = readBytes(clusterFolder() / "port");
+        const std::vector<std::string> settings = settingsOf(*original_, qx::test::testDataSource());
+        driver_ = new std::string(registeredDriver(qx::test::testDataSource()));
+        auto stanza = [&](const std::string& name, const std::string& database) {
+            std::string text = "\n[" + name + "]\n";
+            for (const std::string& line : settings)
+                text += (line.rfind("Database=", 0) == 0 ? "Database=" + database : line) + "\n";
+            return text;
+        };
 
         auto make = [](const std::string& db, const std::vector<std::string>& statements) {
             qx::test::Hotel hotel(db);
@@ -163,26 +218,21 @@ protected:
         for (const auto& fault : qx::test::databaseFaults()) make(kPrefix + fault.database, fault.statements);
 
         std::ofstream out(*ini_, std::ios::binary | std::ios::app);
-        for (const std::string& db : databases()) {
-            out << "\n[" << db << "]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\nServername=127.0.0.1\n"
-                << "Port=" << port.substr(0, port.find_first_of("\r\n")) << "\nDatabase=" << db
-                << "\nConnSettings=set client_encoding to GBK\n";
-        }
-        out << "\n[qxcw_other_width]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\nServername=127.0.0.1\n"
-            << "Port=" << port.substr(0, port.find_first_of("\r\n")) << "\nDatabase=qxcw_healthy"
-            << "\nConnSettings=set client_encoding to GBK\n";
-        for (const std::string& db : databases()) registerSource(db, KEY_WOW64_32KEY, true);
+        for (const std::string& db : databases()) out << stanza(db, db);
+        out << stanza("qxcw_other_width", kPrefix + "healthy");
+        for (const std::string& db : databases()) registerSource(db, *driver_, KEY_WOW64_32KEY, true);
         // Defined for the 64-bit programs only: where the library's 32 bits
         // do not see it.
-        registerSource("qxcw_other_width", KEY_WOW64_64KEY, true);
+        registerSource("qxcw_other_width", *driver_, KEY_WOW64_64KEY, true);
     }
 
     static void TearDownTestSuite() {
-        for (const std::string& db : databases()) registerSource(db, KEY_WOW64_32KEY, false);
-        registerSource("qxcw_other_width", KEY_WOW64_64KEY, false);
+        for (const std::string& db : databases()) registerSource(db, *driver_, KEY_WOW64_32KEY, false);
+        registerSource("qxcw_other_width", *driver_, KEY_WOW64_64KEY, false);
         std::ofstream(*ini_, std::ios::binary | std::ios::trunc) << *original_;
         delete ini_;
         delete original_;
+        delete driver_;
     }
 
     // The check's lines are in the console's code page; with no console
@@ -212,10 +262,12 @@ protected:
 
     static fs::path* ini_;
     static std::string* original_;
+    static std::string* driver_;
 };
 
 fs::path* SiteCheckUnderWine::ini_ = nullptr;
 std::string* SiteCheckUnderWine::original_ = nullptr;
+std::string* SiteCheckUnderWine::driver_ = nullptr;
 
 TEST_F(SiteCheckUnderWine, AHealthySiteIsAllOkAndOnlyRead) {
     const std::size_t offset = logSize();
