@@ -14,15 +14,20 @@ function(qx_library name)
   target_link_libraries(${name} PUBLIC ${libs})
 endfunction()
 
-# qx_test(<name> SOURCES ... [LIBS ...] [NATIVE_ONLY] [WINDOWS_ONLY] [DB] [NO_GTEST_MAIN]
-#         [TIMEOUT seconds] [ARGS ...])
+# qx_test(<name> SOURCES ... [LIBS ...] [NATIVE_ONLY] [WINDOWS_ONLY] [DB] [MARIADB]
+#         [NO_GTEST_MAIN] [TIMEOUT seconds] [ARGS ...])
 #   A GoogleTest program registered with CTest. In the mingw builds it runs
 #   under wine (the emulator set by the toolchain) inside the private prefix
 #   and display of the `qx_wine` fixture: the i686 build under the WoW64
 #   root's Wine, the x86_64 build under the machine's wine64. DB: the test
-#   needs the throwaway PostgreSQL cluster of the `qx_db` fixture.
+#   needs the throwaway PostgreSQL cluster of the `qx_db` fixture. MARIADB:
+#   natively the same program also runs as <name>_mariadb with
+#   QX_TEST_ENGINE=mariadb, with DB against the MariaDB server of the
+#   `qx_maria` fixture, without it on servers of its own (support/
+#   private_cluster.h); the Windows trees' Wine prefixes know the PostgreSQL
+#   data sources only.
 function(qx_test name)
-  cmake_parse_arguments(ARG "NATIVE_ONLY;WINDOWS_ONLY;DB;NO_GTEST_MAIN" "TIMEOUT"
+  cmake_parse_arguments(ARG "NATIVE_ONLY;WINDOWS_ONLY;DB;MARIADB;NO_GTEST_MAIN" "TIMEOUT"
                         "SOURCES;LIBS;ARGS" ${ARGN})
   if(NOT QX_BUILD_TESTS)
     return()
@@ -63,4 +68,18 @@ function(qx_test name)
   endif()
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED "${fixtures}" ENVIRONMENT "${env}" TIMEOUT ${timeout})
+
+  if(ARG_MARIADB AND NOT QX_WINDOWS)
+    if(ARG_DB)
+      list(REMOVE_ITEM fixtures qx_db)
+      list(REMOVE_ITEM env ${QX_DB_TEST_ENV})
+      list(APPEND fixtures qx_maria)
+      list(APPEND env ${QX_MARIA_TEST_ENV})
+    else()
+      list(APPEND env "QX_TEST_ENGINE=mariadb")
+    endif()
+    add_test(NAME ${name}_mariadb COMMAND ${name} ${ARG_ARGS})
+    set_tests_properties(${name}_mariadb PROPERTIES
+      FIXTURES_REQUIRED "${fixtures}" ENVIRONMENT "${env}" TIMEOUT ${timeout})
+  endif()
 endfunction()

@@ -12,9 +12,10 @@ set -euo pipefail
 root=$qx_root
 trees=("$@")
 build=$qx_build
-# Each checkout gets its own PostgreSQL ports (one per tree), so that test runs of two
-# checkouts on one machine do not meet; QX_PGPORT_BASE overrides.
+# Each checkout gets its own PostgreSQL and MariaDB ports (one per tree), so that test runs
+# of two checkouts on one machine do not meet; QX_PGPORT_BASE and QX_MARIAPORT_BASE override.
 base=$(qx_test_port_base)
+maria=$(qx_test_maria_port_base)
 [ ${#trees[@]} -gt 0 ] || trees=(native win64 win32 tools)
 
 # The Windows test trees are optimised as the release is, without debug
@@ -23,11 +24,11 @@ base=$(qx_test_port_base)
 for t in "${trees[@]}"; do
   targets=()
   case $t in
-  native) args=(-DQX_TEST_PGPORT=$((base + 1))) ;;
+  native) args=(-DQX_TEST_PGPORT=$((base + 1)) -DQX_TEST_MARIAPORT=$((maria + 1))) ;;
   win64)  args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=Release
-                -DQX_TEST_PGPORT=$((base + 2))) ;;
+                -DQX_TEST_PGPORT=$((base + 2)) -DQX_TEST_MARIAPORT=$((maria + 2))) ;;
   win32)  args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=Release
-                -DQX_TEST_PGPORT=$((base + 3))) ;;
+                -DQX_TEST_PGPORT=$((base + 3)) -DQX_TEST_MARIAPORT=$((maria + 3))) ;;
   # The sanitizers of the native test tree report the ODBC driver's own
   # allocations at exit and turn a clean run's status into 1.
   tools)  args=(-DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF -DQX_BUILD_TESTS=OFF

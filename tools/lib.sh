@@ -47,7 +47,7 @@ qx_build_tree() {
   cmake --build "$tree" -j "$(nproc)" "$@"
 }
 
-# --- PostgreSQL ports ------------------------------------------------------------------
+# --- database ports ---------------------------------------------------------------------
 
 # A number from 0 to 399 of this checkout, from the checksum of its path: the
 # ports below differ between checkouts, so that the test runs and demos of two
@@ -62,6 +62,12 @@ qx_test_port_base() {
   echo "${QX_PGPORT_BASE:-$((55000 + $(qx_checkout_slot) * 4))}"
 }
 
+# The MariaDB test servers' ports, in a range of their own: this base plus 1
+# (native), 2 (win64) and 3 (win32); QX_MARIAPORT_BASE overrides it.
+qx_test_maria_port_base() {
+  echo "${QX_MARIAPORT_BASE:-$((57000 + $(qx_checkout_slot) * 4))}"
+}
+
 # The first port the demo's cluster tries; QX_DEMO_PGPORT overrides it.
 qx_demo_port() {
   echo "${QX_DEMO_PGPORT:-$((55000 + $(qx_checkout_slot) * 2 + 900))}"
@@ -70,6 +76,21 @@ qx_demo_port() {
 # Whether something listens on 127.0.0.1:PORT.
 qx_port_in_use() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# --- the test databases' schema ----------------------------------------------------------
+
+# The column sizes of the library's header, one "Name value" line each:
+# "inline constexpr int kHotelDateSize = 10;" gives "HotelDateSize 10". The
+# schema files name them :HotelDateSize, ...; fails when there are none.
+qx_schema_sizes() {
+  local header="$qx_root/src/duty/duty_schema.h" sizes
+  sizes=$(sed -n 's/^inline constexpr int k\([A-Za-z]*Size\) = \([0-9]*\);.*$/\1 \2/p' "$header")
+  if [ -z "$sizes" ]; then
+    echo "lib.sh: no column sizes found in $header" >&2
+    return 1
+  fi
+  printf '%s\n' "$sizes"
 }
 
 # --- the private PostgreSQL cluster ------------------------------------------------------
@@ -83,16 +104,49 @@ qx_pg_options() {
 # The PostgreSQL driver of unixODBC; the WoW64 root has it at the same path.
 qx_psqlodbc_driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so
 
+# qx_pg_stanza DSN PORT DATABASE: the odbc.ini stanza of a data source on a
+# cluster on 127.0.0.1:PORT, with its connection in GBK, as the host's database
+# has it.
+qx_pg_stanza() {
+  printf '[%s]\nDriver=%s\nServername=127.0.0.1\nPort=%s\nDatabase=%s\nConnSettings=set client_encoding to GBK\n' \
+    "$1" "$qx_psqlodbc_driver" "$2" "$3"
+}
+
 # The odbc.ini text of the data sources of a cluster on 127.0.0.1:PORT, database
-# hotel: the library's default name (dinoraasa) and the tests' own (qxtest), each
-# with its connection in GBK, as the host's database has it.
+# hotel: the library's default name (dinoraasa) and the tests' own (qxtest).
 qx_odbc_ini() {
-  local port=$1 dsn sep=
-  for dsn in dinoraasa qxtest; do
-    printf '%s[%s]\nDriver=%s\nServername=127.0.0.1\nPort=%s\nDatabase=hotel\nConnSettings=set client_encoding to GBK\n' \
-      "$sep" "$dsn" "$qx_psqlodbc_driver" "$port"
-    sep=$'\n'
-  done
+  qx_pg_stanza dinoraasa "$1" hotel
+  echo
+  qx_pg_stanza qxtest "$1" hotel
+}
+
+# --- the private MariaDB server -------------------------------------------------------------
+
+# MariaDB's ODBC driver (Connector/ODBC); the WoW64 root has it at the same path.
+qx_mariadb_driver=/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so
+
+# qx_maria_stanza DSN PORT DATABASE [SOCKET]: the odbc.ini stanza of a data
+# source on a MariaDB server on 127.0.0.1:PORT, or through its Unix socket. The
+# library's texts are code page 936: the driver's CHARSET makes GBK the
+# connection's character set, and the server converts to and from the tables'
+# own.
+qx_maria_stanza() {
+  local where
+  if [ -n "${4:-}" ]; then
+    where=$(printf 'Server=localhost\nSocket=%s' "$4")
+  else
+    where=$(printf 'Server=127.0.0.1\nPort=%s' "$2")
+  fi
+  printf '[%s]\nDriver=%s\n%s\nDatabase=%s\nCharset=gbk\n' "$1" "$qx_mariadb_driver" "$where" "$3"
+}
+
+# The odbc.ini text of the data sources of a MariaDB server on 127.0.0.1:PORT,
+# database hotel: the library's default name (dinoraasa) and the tests' own
+# (qxmaria).
+qx_maria_odbc_ini() {
+  qx_maria_stanza dinoraasa "$1" hotel
+  echo
+  qx_maria_stanza qxmaria "$1" hotel
 }
 
 # --- X displays ------------------------------------------------------------------------------

@@ -108,6 +108,7 @@ interrupted() {
   if [ -n "$suite_tree" ]; then
     "$root/tools/wine-env.sh" stop "$suite_tree/testenv/wine" || true
     "$root/tools/testdb.sh" stop "$suite_tree/testenv/db" || true
+    "$root/tools/testmaria.sh" stop "$suite_tree/testenv/maria" || true
   fi
   exit "$2"
 }

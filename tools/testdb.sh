@@ -9,7 +9,10 @@
 #   testdb.sh pause DIR | unpause DIR      freeze (SIGSTOP) / thaw (SIGCONT) the postmaster: the
 #                                         port still takes connections, but no login is answered;
 #                                         sessions already open go on. `stop` thaws it first.
+#   testdb.sh pid DIR                      the postmaster's process id
 #   testdb.sh psql DIR [ARGS...]           psql on database hotel as dba
+#   testdb.sh ini DIR DSN DATABASE         the odbc.ini stanza of data source DSN on another
+#                                         database of the cluster
 #   testdb.sh serve DIR                    (started by start) carry out halt, resume, pause and
 #                                         unpause requests that a test program writes as files
 #                                         (DIR/request-halt, ...); the exit status lands in
@@ -54,17 +57,10 @@ psql_hotel() {
 }
 
 # The column sizes of the library's header as psql variables for schema.sql:
-# "inline constexpr int kHotelDateSize = 10;" gives -v HotelDateSize=10.
+# "HotelDateSize 10" gives -v HotelDateSize=10.
 schema_sizes() {
-  local header="$qx_root/src/duty/duty_schema.h" name value found=0
-  while read -r name value; do
-    printf '%s\n' -v "$name=$value"
-    found=1
-  done < <(sed -n 's/^inline constexpr int k\([A-Za-z]*Size\) = \([0-9]*\);.*$/\1 \2/p' "$header")
-  if [ $found = 0 ]; then
-    echo "testdb.sh: no column sizes found in $header" >&2
-    return 1
-  fi
+  local name value
+  qx_schema_sizes | while read -r name value; do printf '%s\n' -v "$name=$value"; done
 }
 
 case $cmd in
@@ -85,7 +81,7 @@ start)
     -c "create role dba login superuser password 'KRe7tmqB'" \
     -c "create database hotel owner dba"
   mapfile -t sizes < <(schema_sizes)
-  [ ${#sizes[@]} -gt 0 ] || exit 1
+  [ ${#sizes[@]} -gt 0 ] || { echo "testdb.sh: no column sizes" >&2; exit 1; }
   psql_hotel "${sizes[@]}" -f "$qx_root/tests/db/schema.sql"
   for f in "$@"; do psql_hotel -f "$f"; done
   qx_odbc_ini "$port" >"$dir/odbc.ini"
@@ -132,9 +128,15 @@ pause)
 unpause)
   kill -CONT "$(postmaster_pid)"
   ;;
+pid)
+  postmaster_pid
+  ;;
 psql)
   shift 2
   psql_hotel "$@"
+  ;;
+ini)
+  qx_pg_stanza "${3:?DSN missing}" "$(cat "$dir/port")" "${4:?DATABASE missing}"
   ;;
 *)
   echo "testdb.sh: unknown command $cmd" >&2

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "common/ansi_text.h"
+#include "duty/driver_settings.h"
 #include "duty/driver_text.h"
 #include "duty/odbc_api.h"
 
@@ -56,20 +58,43 @@ Record<Char> readRecord(Read read) {
     return record;
 }
 
+// The first record read field by field (SQLGetDiagField), in the ANSI form.
+Record<SQLCHAR> readFields(short handleType, RawHandle handle) {
+    return readRecord<SQLCHAR>(
+        [&](SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text, SQLSMALLINT size, SQLSMALLINT* length) {
+            SQLSMALLINT stateLength = 0;
+            SQLRETURN rc = SQLGetDiagField(handleType, handle, 1, SQL_DIAG_SQLSTATE, state, 6, &stateLength);
+            if (!SQL_SUCCEEDED(rc)) return rc;
+            rc = SQLGetDiagField(handleType, handle, 1, SQL_DIAG_NATIVE, native, 0, nullptr);
+            if (!SQL_SUCCEEDED(rc)) return rc;
+            return SQLGetDiagField(handleType, handle, 1, SQL_DIAG_MESSAGE_TEXT, text, size, length);
+        });
+}
+
 }  // namespace
 
 // The record is read through both calls, and driverText() picks the form
 // that holds the characters: the driver manager alone knows how a driver's
 // bytes are meant, and not every manager knows it for every message.
+//
+// unixODBC keeps its own copy of a Unicode driver's records, made through
+// the wide form, and drops a record whose text it cannot convert: MariaDB's
+// driver gives a server message in the connection's GBK where unixODBC
+// expects UTF-8, and SQLGetDiagRec then finds no record (SQL_DIAG_NUMBER 0)
+// while the driver still answers for the fields of record 1. Those are read
+// when neither call found the record.
 DbError diagnostics(short handleType, RawHandle handle, const std::string& call) {
     const Record<SQLWCHAR> wide = readRecord<SQLWCHAR>(
         [&](SQLWCHAR* state, SQLINTEGER* native, SQLWCHAR* text, SQLSMALLINT size, SQLSMALLINT* length) {
             return SQLGetDiagRecW(handleType, handle, 1, state, native, text, size, length);
         });
-    const Record<SQLCHAR> narrow = readRecord<SQLCHAR>(
+    Record<SQLCHAR> narrow = readRecord<SQLCHAR>(
         [&](SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text, SQLSMALLINT size, SQLSMALLINT* length) {
             return SQLGetDiagRec(handleType, handle, 1, state, native, text, size, length);
         });
+    if (!wide.found && !narrow.found) {
+        narrow = readFields(handleType, handle);
+    }
     if (!wide.found && !narrow.found) {
         return DbError(call + " failed without a diagnostic record");
     }
@@ -178,6 +203,9 @@ void Connection::allocateConnectionHandle() {
     dbc_ = allocate<unique_dbc>(env_.get(), SQL_HANDLE_ENV, "SQLAllocHandle(DBC)");
 }
 
+// A login that fails is a connection error whatever the driver's SQLSTATE:
+// psqlODBC reports every failed login as 08001, MariaDB's driver a refused one
+// as 28000 and an unreachable server as HY000.
 void Connection::connect(const std::string& odbcConnectionString) {
     if (connected_) {
         return;
@@ -186,19 +214,55 @@ void Connection::connect(const std::string& odbcConnectionString) {
         allocateConnectionHandle();
     }
     applyLoginLimit();
+    const int loginSeconds = timeLimits().loginSeconds;
     std::string in = odbcConnectionString;
+    if (loginSeconds > 0) {
+        std::string driver = connectionValue(in, "DRIVER");
+        if (driver.empty()) driver = dataSourceDriver(connectionValue(in, "DSN"));
+        in = withLoginLimit(in, driver, loginSeconds);
+    }
     std::vector<SQLCHAR> out(4096);
     SQLSMALLINT outLength = 0;
-    SQLRETURN rc = check(SQLDriverConnect(dbc_.get(), nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
-                                          static_cast<SQLSMALLINT>(in.size()), out.data(),
-                                          static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT),
-                         SQL_HANDLE_DBC, dbc_.get(), "SQLDriverConnect");
+    SQLRETURN rc = SQL_ERROR;
+    try {
+        rc = check(SQLDriverConnect(dbc_.get(), nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
+                                    static_cast<SQLSMALLINT>(in.size()), out.data(),
+                                    static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT),
+                   SQL_HANDLE_DBC, dbc_.get(), "SQLDriverConnect");
+    } catch (const DbError& e) {
+        throw DbError(e.message(), e.sqlState(), e.nativeCode(), true);
+    }
     if (rc == SQL_NO_DATA) {
         // Only a dialog the user cancelled answers this, and none is ever shown.
         throw DbError("SQLDriverConnect: no connection was made", "08001");
     }
     completed_ = bufferText(out, outLength);
     connected_ = true;
+    limitKeeper_ = LimitKeeper::Unknown;
+    serverLimit_ = 0;
+    std::vector<SQLCHAR> name(256);
+    SQLSMALLINT nameLength = 0;
+    dbmsName_ = SQL_SUCCEEDED(SQLGetInfo(dbc_.get(), SQL_DBMS_NAME, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                         &nameLength))
+                    ? bufferText(name, nameLength)
+                    : std::string();
+}
+
+// The driver the driver manager lists for a data source (SQLDataSources' second
+// column: its registered name, or under unixODBC the file the data source
+// names); empty when the source is not listed.
+std::string Connection::dataSourceDriver(const std::string& dataSource) const {
+    if (dataSource.empty()) return {};
+    std::vector<SQLCHAR> name(SQL_MAX_DSN_LENGTH + 1);
+    std::vector<SQLCHAR> driver(512);
+    for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
+        SQLSMALLINT nameLength = 0, driverLength = 0;
+        const SQLRETURN rc =
+            SQLDataSources(env_.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()), &nameLength,
+                           driver.data(), static_cast<SQLSMALLINT>(driver.size()), &driverLength);
+        if (!SQL_SUCCEEDED(rc)) return {};
+        if (equalsIgnoringAsciiCase(bufferText(name, nameLength), dataSource)) return bufferText(driver, driverLength);
+    }
 }
 
 std::string Connection::driverName() const {
@@ -218,8 +282,10 @@ std::string Connection::driverName() const {
 // while Wine 10's odbc32 sets 15 s of its own. psqlODBC makes the value
 // libpq's connect_timeout, which bounds the whole login, a server that takes
 // the connection and then does not answer included (08001 "timeout
-// expired"). A driver manager that refuses the attribute leaves the login
-// without a limit rather than the desk without a database.
+// expired"). MariaDB's driver does not bound that wait by the attribute; the
+// connect adds the limit to the connection string in its words
+// (driver_settings.h). A driver manager that refuses the attribute leaves the
+// login without a limit rather than the desk without a database.
 void Connection::applyLoginLimit() {
     const int seconds = timeLimits().loginSeconds;
     if (seconds <= 0) {
@@ -266,12 +332,12 @@ void Connection::detach(ConnectionUser& user) {
     users_.erase(std::remove(users_.begin(), users_.end(), &user), users_.end());
 }
 
-Statement::Statement(const Connection& connection) {
+Statement::Statement(Connection& connection) {
     if (!connection.connected()) {
         throw DbError("The database is not connected", "08003");
     }
     stmt_ = allocate<unique_stmt>(connection.handle(), SQL_HANDLE_DBC, "SQLAllocHandle(STMT)");
-    applyStatementLimit();
+    connection.applyStatementLimit(stmt_.get());
 }
 
 // Each statement handle carries the statement limit; an expired limit fails
@@ -283,14 +349,39 @@ Statement::Statement(const Connection& connection) {
 // A driver that keeps a limit of its own answers SQL_SUCCESS_WITH_INFO
 // (01S02, value changed), one without the option an error (HYC00): either
 // way the statement runs, with the driver's limit or none, rather than the
-// desk refusing every card.
-void Statement::applyStatementLimit() {
+// desk refusing every card. MariaDB's driver answers 01S02 and keeps no limit
+// at all (the value reads back as 0): for a MariaDB server the library does
+// what psqlODBC does, on MariaDB's own setting (driver_settings.h), before
+// the connection's first statement with a limit and whenever the value
+// changes.
+void Connection::applyStatementLimit(RawHandle stmt) {
     const int seconds = timeLimits().statementSeconds;
-    if (seconds <= 0) {
-        return;
+    if (seconds > 0) {
+        const SQLRETURN rc = SQLSetStmtAttr(
+            stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), SQL_IS_UINTEGER);
+        if (limitKeeper_ == LimitKeeper::Unknown) {
+            SQLULEN kept = 0;
+            const bool driverKeeps =
+                rc == SQL_SUCCESS ||
+                (rc == SQL_SUCCESS_WITH_INFO &&
+                 SQL_SUCCEEDED(SQLGetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, &kept, sizeof kept, nullptr)) && kept > 0);
+            limitKeeper_ = driverKeeps                                            ? LimitKeeper::Driver
+                           : !serverStatementLimitSql(dbmsName_, seconds).empty() ? LimitKeeper::Server
+                                                                                  : LimitKeeper::None;
+        }
     }
-    (void)SQLSetStmtAttr(stmt_.get(), SQL_ATTR_QUERY_TIMEOUT,
-                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), SQL_IS_UINTEGER);
+    if (limitKeeper_ == LimitKeeper::Server && serverLimit_ != std::max(seconds, 0)) {
+        setServerStatementLimit(std::max(seconds, 0));
+    }
+}
+
+// On a statement handle of its own, which goes before the caller's runs.
+void Connection::setServerStatementLimit(int seconds) {
+    std::string sql = serverStatementLimitSql(dbmsName_, seconds);
+    unique_stmt stmt = allocate<unique_stmt>(dbc_.get(), SQL_HANDLE_DBC, "SQLAllocHandle(STMT)");
+    check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())),
+          SQL_HANDLE_STMT, stmt.get(), "SQLExecDirect");
+    serverLimit_ = seconds;
 }
 
 }  // namespace qx::odbc

@@ -79,18 +79,36 @@ public:
     const std::string& completedConnectionString() const { return completed_; }
     // The file name of the connection's driver (SQL_DRIVER_NAME).
     std::string driverName() const;
+    // The database product (SQL_DBMS_NAME) as the driver named it at the last
+    // connect; empty when it did not say.
+    const std::string& dbmsName() const { return dbmsName_; }
 
     void attach(ConnectionUser& user);
     void detach(ConnectionUser& user);
 
+    // Puts the statement limit on a new statement handle of this connection
+    // (see Statement).
+    void applyStatementLimit(RawHandle stmt);
+
 private:
+    // Who holds a connection's statements to the statement limit: the
+    // driver (it takes SQL_ATTR_QUERY_TIMEOUT), the server (the library set
+    // the session's own limit), or no one. Found out on the first statement
+    // with a limit.
+    enum class LimitKeeper { Unknown, Driver, Server, None };
+
     void allocateConnectionHandle();
     void applyLoginLimit();
+    std::string dataSourceDriver(const std::string& dataSource) const;
+    void setServerStatementLimit(int seconds);
 
     unique_env env_;
     unique_dbc dbc_;
     bool connected_ = false;
     std::string completed_;
+    std::string dbmsName_;
+    LimitKeeper limitKeeper_ = LimitKeeper::Unknown;
+    int serverLimit_ = 0;  // the session's limit as the library last set it on the server
     std::vector<ConnectionUser*> users_;
 };
 
@@ -101,12 +119,10 @@ std::vector<std::string> dataSourceNames();
 // A statement handle on a connected Connection, with the statement limit.
 class Statement {
 public:
-    explicit Statement(const Connection& connection);
+    explicit Statement(Connection& connection);
     RawHandle handle() const { return stmt_.get(); }
 
 private:
-    void applyStatementLimit();
-
     unique_stmt stmt_;
 };
 

@@ -45,7 +45,7 @@ ParsedSql parseSqlParameters(std::string_view sql) {
     while (i < sql.size()) {
         char c = sql[i];
         size_t end = i + 1;
-        if (c == '\'' || c == '"') {
+        if (c == '\'' || c == '"' || c == '`') {
             end = skipQuoted(sql, i, c);
         } else if (c == '-' && sql.substr(i, 2) == "--") {
             end = sql.find('\n', i);

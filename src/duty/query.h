@@ -19,10 +19,12 @@ public:
         : Error(message), sqlState_(std::move(sqlState)), nativeCode_(nativeCode), connectionLost_(connectionLost) {}
     const std::string& sqlState() const { return sqlState_; }
     long nativeCode() const { return nativeCode_; }
-    // The connection is gone or could not be made: SQLSTATE class 08, or the
-    // driver said the connection is dead after the failure. psqlODBC reports
-    // the first statement after a server restart as HY000 and only then marks
-    // the connection dead (SQL_ATTR_CONNECTION_DEAD), so the state alone misses it.
+    // The connection is gone or could not be made: SQLSTATE class 08, a
+    // failed login (whatever its state: MariaDB's driver reports a refused
+    // one as 28000), or the driver said the connection is dead after the
+    // failure. psqlODBC reports the first statement after a server restart as
+    // HY000 and only then marks the connection dead (SQL_ATTR_CONNECTION_DEAD),
+    // so the state alone misses it.
     bool isConnectionError() const { return connectionLost_ || sqlState_.rfind("08", 0) == 0; }
 
 private:

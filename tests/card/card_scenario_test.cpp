@@ -1,11 +1,13 @@
-// Clock-in and clock-out against the test cluster: what one card does to
-// OnDuty and what the dialog is shown.
+// Clock-in and clock-out against the test database of the run's engine
+// (PostgreSQL, and as card_scenario_tests_mariadb MariaDB): what one card does
+// to OnDuty and what the dialog is shown. The cases are the same for both.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "support/card_fixture.h"
 #include "duty/duty_messages.h"
+#include "support/test_engine.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ using qx::test::DutyRow;
 using qx::test::RecordingView;
 using qx::test::TestDatabase;
 using qx::test::User;
+using qx::test::words;
 
 const std::string kZhang = "\xd5\xc5\xc8\xfd";  // "Zhang San", GBK
 const User kUsers[] = {
@@ -544,13 +547,13 @@ TEST_F(CardTest, TranslatedTemplates) {
 TEST_F(CardTest, FailingSelectsRaise) {
     const struct {
         const char* name;
-        const char* breakIt;
-        const char* mendIt;
+        std::string breakIt;
+        std::string mendIt;
     } cases[] = {
         {"business date", "alter table HotelOption rename to HotelOptionGone",
          "alter table HotelOptionGone rename to HotelOption"},
-        {"employee", "alter view HotelUser_V rename to HotelUserGone",
-         "alter view HotelUserGone rename to HotelUser_V"},
+        {"employee", words().renameView("HotelUser_V", "HotelUserGone"),
+         words().renameView("HotelUserGone", "HotelUser_V")},
         {"duty record", "alter table OnDuty rename column HotelDate to BusinessDay",
          "alter table OnDuty rename column BusinessDay to HotelDate"},
     };
@@ -571,9 +574,6 @@ TEST_F(CardTest, FailingSelectsRaise) {
 // The server refuses the write: its message is shown in red, nothing stored,
 // and the dialog takes the next card.
 TEST_F(CardTest, RefusedWritesAreShownInTheView) {
-    hotel().exec(
-        "create function refuse_duty() returns trigger language plpgsql as $$ begin "
-        "raise exception 'duty desk closed for %', new.UserID; end $$");
     const struct {
         const char* name;
         bool onDuty;
@@ -588,9 +588,7 @@ TEST_F(CardTest, RefusedWritesAreShownInTheView) {
         hotel().exec("delete from OnDuty");
         for (const DutyRow& row : c.before) hotel().addDuty(row);
         const std::vector<DutyRow> before = hotel().duty();
-        hotel().exec(
-            "create trigger refuse_duty before insert or update on OnDuty for each row "
-            "when (new.UserID = '0002') execute function refuse_duty()");
+        for (const std::string& sql : words().refuseWrites("0002", "duty desk closed for ")) hotel().exec(sql);
 
         TestDatabase database(connection());
         RecordingView view(c.onDuty);
@@ -606,24 +604,18 @@ TEST_F(CardTest, RefusedWritesAreShownInTheView) {
         qx::CardTransaction(database, next).ProcessCard("55555");
         EXPECT_EQ(next.result, msg(8));
 
-        hotel().exec("drop trigger refuse_duty on OnDuty");
+        for (const std::string& sql : words().allowWrites()) hotel().exec(sql);
         std::vector<DutyRow> expected = before;
         expected.push_back(duty("2026-03-04", "0004", "2026-03-04 08:15:00", nullptr));
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(hotel().duty(), expected);
     }
-    hotel().exec("drop function refuse_duty()");
 }
 
 // A write that loses the connection is not run again: it is shown as failed,
 // and the next card's first select reconnects.
 TEST_F(CardTest, AWriteThatLosesTheConnectionIsNotRetried) {
-    hotel().exec(
-        "create function drop_session() returns trigger language plpgsql as $$ begin "
-        "perform pg_terminate_backend(pg_backend_pid()); return new; end $$");
-    hotel().exec(
-        "create trigger drop_session before insert on OnDuty for each row "
-        "when (new.UserID = '0002') execute function drop_session()");
+    for (const std::string& sql : words().endSessionOnInsert("0002")) hotel().exec(sql);
 
     TestDatabase database(connection());
     RecordingView view(true);
@@ -634,8 +626,7 @@ TEST_F(CardTest, AWriteThatLosesTheConnectionIsNotRetried) {
     EXPECT_EQ(database.reconnects, 0);
     EXPECT_TRUE(hotel().duty().empty());
 
-    hotel().exec("drop trigger drop_session on OnDuty");
-    hotel().exec("drop function drop_session()");
+    for (const std::string& sql : words().keepSessionOnInsert()) hotel().exec(sql);
 
     RecordingView next(true);
     qx::CardTransaction(database, next).ProcessCard("67890");
@@ -658,8 +649,7 @@ TEST_F(CardTest, AWriteTheServerDropsIsNotShownAsStored) {
         SCOPED_TRACE(c.name);
         hotel().exec("delete from OnDuty");
         for (const DutyRow& row : c.before) hotel().addDuty(row);
-        hotel().exec("create rule drop_insert as on insert to OnDuty where new.UserID = '0002' do instead nothing");
-        hotel().exec("create rule drop_update as on update to OnDuty where old.UserID = '0002' do instead nothing");
+        for (const std::string& sql : words().dropWrites("0002")) hotel().exec(sql);
 
         TestDatabase database(connection());
         RecordingView view(c.onDuty);
@@ -667,8 +657,7 @@ TEST_F(CardTest, AWriteTheServerDropsIsNotShownAsStored) {
         EXPECT_EQ(view.changes, 0);
         EXPECT_FALSE(database.odbcQuery().active());
 
-        hotel().exec("drop rule drop_insert on OnDuty");
-        hotel().exec("drop rule drop_update on OnDuty");
+        for (const std::string& sql : words().keepWrites()) hotel().exec(sql);
     }
 }
 

@@ -1,5 +1,7 @@
-// What one card sends to the server, and a desk that outlives a server
-// restart. Both run on a cluster of this program's own.
+// What one card sends to the server, a desk that outlives a server restart,
+// and the time limits on a locked record and an unanswered login. All run on
+// a server of this program's own, of the run's engine (PostgreSQL, and as
+// card_server_tests_mariadb MariaDB).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,12 +18,14 @@
 #include "support/held_lock.h"
 #include "support/time_limits.h"
 #include "support/private_cluster.h"
+#include "support/test_engine.h"
 
 namespace {
 
 using qx::test::DutyRow;
 using qx::test::RecordingView;
 using qx::test::TestDatabase;
+using qx::test::words;
 
 std::string msg(int number) { return qx::DutyMessages[number]; }
 
@@ -119,6 +123,7 @@ const char* const kInsert = "insert into OnDuty(HotelDate,UserID,UserName,PassNo
 const char* const kClockOut = "update OnDuty set OffTime=GetDate() where HotelDate=$1 and UserID=$2";
 
 TEST_F(ServerTest, EachCardSendsItsStatementsAndNothingElse) {
+    if (words().maria()) GTEST_SKIP() << "reads PostgreSQL's statement log, with the values of each statement";
     const struct {
         const char* name;
         bool onDuty;
@@ -274,7 +279,7 @@ TEST_F(ServerTest, ALockedDutyRecordFailsTheCardWithinTheStatementLimit) {
         EXPECT_LT(waited, kLimit + 6.0);
         EXPECT_EQ(locked.result, msg(4));
         EXPECT_EQ(locked.infoColor(), qx::kColorRed);
-        EXPECT_THAT(locked.memo, ::testing::HasSubstr("statement timeout"));
+        EXPECT_THAT(locked.memo, ::testing::HasSubstr(words().statementTimeoutText()));
         EXPECT_EQ(locked.sounds, std::vector<bool>{false});
         EXPECT_EQ(hotel_->duty(), std::vector<DutyRow>{c.before});
 
@@ -295,7 +300,7 @@ TEST_F(ServerTest, ALoginTheServerDoesNotAnswerFailsWithinTheLoginLimit) {
     constexpr int kLimit = 3;
     qx::test::ScopedTimeLimits limits(kLimit, qx::odbc::kStatementTimeLimit);
     TestDatabase database(connection());
-    hotel_->exec("select pg_terminate_backend(" + database.backendPid() + ")");
+    hotel_->exec(words().endSessionSql(database.backendPid()));
     RecordingView view(true);
     {
         qx::test::PausedServer paused(cluster_->dir());
@@ -306,8 +311,8 @@ TEST_F(ServerTest, ALoginTheServerDoesNotAnswerFailsWithinTheLoginLimit) {
             connection.connect(qx::test::connectionString("card_server"));
             ADD_FAILURE() << "connected to a stopped server";
         } catch (const qx::DbError& error) {
-            EXPECT_EQ(error.sqlState(), "08001");
-            EXPECT_THAT(error.message(), ::testing::HasSubstr("timeout"));
+            EXPECT_EQ(error.sqlState(), words().loginTimeoutState());
+            EXPECT_THAT(error.message(), ::testing::HasSubstr(words().loginTimeoutText()));
             EXPECT_TRUE(error.isConnectionError());
         }
         double waited = secondsSince(start);

@@ -1,5 +1,6 @@
 // The database module: connecting by data source name, the module's life
-// over a run, and a connection that the server drops.
+// over a run, and a connection that the server drops; on the test server of
+// the run's engine.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "duty/odbc_api.h"
 #include "support/card_fixture.h"
 #include "support/scratch_db.h"
+#include "support/test_engine.h"
 #include "support/unknown_source.h"
 
 namespace {
@@ -15,13 +17,16 @@ using qx::DbError;
 using qx::TdmDuty;
 using qx::test::backendPid;
 using qx::test::scalar;
+using qx::test::testDataSource;
+using qx::test::words;
 
 TEST(DutyModule, ConnectsToTheNamedDataSourceOrTheDefault) {
     struct Case {
         std::string name;
         std::string dataSource;
     };
-    for (const Case& c : std::vector<Case>{{"", "dinoraasa"}, {"qxtest", "qxtest"}, {"dinoraasa", "dinoraasa"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"", "dinoraasa"}, {testDataSource(), testDataSource()}, {"dinoraasa", "dinoraasa"}}) {
         SCOPED_TRACE(c.name);
         TdmDuty module;
         module.ConnectDatabase(c.name);
@@ -31,7 +36,7 @@ TEST(DutyModule, ConnectsToTheNamedDataSourceOrTheDefault) {
             "Provider=MSDASQL.1;Password=KRe7tmqB;Persist Security Info=True;User ID=dba;Data Source=" + c.dataSource);
         EXPECT_TRUE(module.ac1.connected());
         // Logged in as the library's user, on the test database.
-        EXPECT_EQ(scalar(module.qGetData, "select current_user || '@' || current_database()"), "dba@hotel");
+        EXPECT_EQ(scalar(module.qGetData, words().whoAmISql()), "dba@hotel");
     }
 }
 
@@ -51,7 +56,7 @@ TEST(DutyModule, UnknownDataSourceRaisesTheDriverManagersText) {
         EXPECT_FALSE(module.ac1.connected());
     }
     // The module still connects afterwards.
-    module.ConnectDatabase("qxtest");
+    module.ConnectDatabase(testDataSource());
     EXPECT_EQ(scalar(module.qGetData, "select 1"), "1");
 }
 
@@ -133,12 +138,12 @@ TEST(DutyModule, OpenAndCloseAreIdempotentAndPairTheComCalls) {
 
 TEST(DutyModule, FreeingTheModuleClosesItsSession) {
     TdmDuty observer;
-    observer.ConnectDatabase("qxtest");
+    observer.ConnectDatabase(testDataSource());
 
     qx::OpenDutyModule();
-    qx::dmDuty->ConnectDatabase("qxtest");
+    qx::dmDuty->ConnectDatabase(testDataSource());
     // Leave a result open on the query, as an interrupted swipe would.
-    qx::dmDuty->qGetData.setSql("select * from generate_series(1, 10)");
+    qx::dmDuty->qGetData.setSql("select 1 union all select 2 union all select 3");
     qx::dmDuty->qGetData.open();
     std::string pid = backendPid(qx::dmDuty->qSetData);
     qx::CloseDutyModule();
@@ -147,12 +152,12 @@ TEST(DutyModule, FreeingTheModuleClosesItsSession) {
 
 TEST(DutyModule, ReconnectsAfterTheServerDroppedTheSession) {
     TdmDuty observer;
-    observer.ConnectDatabase("qxtest");
+    observer.ConnectDatabase(testDataSource());
     TdmDuty module;
-    module.ConnectDatabase("qxtest");
+    module.ConnectDatabase(testDataSource());
     std::string pid = backendPid(module.qGetData);
 
-    EXPECT_EQ(scalar(observer.qGetData, "select pg_terminate_backend(" + pid + ")"), "1");
+    qx::test::run(observer.qGetData, {words().endSessionSql(pid)});
     ASSERT_TRUE(qx::test::sessionGone(observer.qGetData, pid));
     module.qGetData.setSql("select 1");
     try {
@@ -164,13 +169,14 @@ TEST(DutyModule, ReconnectsAfterTheServerDroppedTheSession) {
 
     module.reconnect();
     EXPECT_NE(backendPid(module.qGetData), pid);
-    EXPECT_EQ(module.DataSourceName(), "qxtest");
+    EXPECT_EQ(module.DataSourceName(), testDataSource());
 }
 
 }  // namespace
 
 namespace {
 
+// A failed login is a connection error whatever state the driver gives it.
 TEST(OdbcConnection, FailedLoginsRaiseTheDriversDiagnostic) {
     struct Case {
         const char* what;
@@ -178,10 +184,12 @@ TEST(OdbcConnection, FailedLoginsRaiseTheDriversDiagnostic) {
         std::string sqlState;
         std::string text;  // part of the message
     };
+    const std::string unknownUser = std::string("DSN=") + testDataSource() + ";UID=nobody;PWD=x";
     const std::vector<Case> cases = {
         {"unknown data source", "DSN=NoSuchSource;UID=dba;PWD=KRe7tmqB", qx::test::unknownSourceAnswer().sqlState,
          qx::test::unknownSourceAnswer().text},
-        {"unknown user", "DSN=qxtest;UID=nobody;PWD=x", "08001", "role \"nobody\" does not exist"},
+        words().maria() ? Case{"unknown user", unknownUser, "28000", "Access denied for user 'nobody'"}
+                        : Case{"unknown user", unknownUser, "08001", "role \"nobody\" does not exist"},
     };
     qx::odbc::Connection connection;
     for (const Case& c : cases) {
@@ -192,12 +200,12 @@ TEST(OdbcConnection, FailedLoginsRaiseTheDriversDiagnostic) {
         } catch (const DbError& e) {
             EXPECT_EQ(e.sqlState(), c.sqlState) << e.message();
             EXPECT_NE(e.message().find(c.text), std::string::npos) << e.message();
-            EXPECT_TRUE(e.isConnectionError() || c.odbc.find("NoSuchSource") != std::string::npos);
+            EXPECT_TRUE(e.isConnectionError());
         }
         EXPECT_FALSE(connection.connected());
     }
     // The same handle connects once given a usable login.
-    connection.connect(qx::test::kTestLogin);
+    connection.connect(qx::test::connectionString());
     EXPECT_TRUE(connection.connected());
 }
 
@@ -214,16 +222,20 @@ TEST(OdbcConnection, AServerErrorArrivesWholeInTheAnsiCodePage) {
         {"Chinese", "\xcc\xa8\xb9\xf1\xd2\xd1\xb9\xd8\xb1\xd5: \xb3\xac\xca\xb1"},
     };
     qx::odbc::Connection connection;
-    connection.connect(qx::test::kTestLogin);
+    connection.connect(qx::test::connectionString());
     qx::OdbcQuery query(connection);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        query.setSql("do $$ begin raise exception '" + c.text + "'; end $$");
+        // MariaDB's server messages are at most 512 bytes, and its SIGNAL
+        // takes 128 characters: there no message is longer than the buffer.
+        if (c.text.size() > words().longestRaisedText()) continue;
+        const qx::test::RaisedError raised = words().raise(c.text);
+        query.setSql(raised.sql);
         try {
             query.execute();
             ADD_FAILURE() << "no error";
         } catch (const DbError& e) {
-            EXPECT_EQ(e.sqlState(), "P0001");
+            EXPECT_EQ(e.sqlState(), raised.sqlState);
             EXPECT_NE(e.message().find(c.text), std::string::npos) << e.message().size() << " bytes: " << e.message();
         }
     }
@@ -231,7 +243,7 @@ TEST(OdbcConnection, AServerErrorArrivesWholeInTheAnsiCodePage) {
 
 TEST(OdbcConnection, AFailedDisconnectLeavesAFreshHandleThatConnectsAgain) {
     qx::odbc::Connection connection;
-    connection.connect(qx::test::kTestLogin);
+    connection.connect(qx::test::connectionString());
     // A statement of someone else's on the connection, left waiting for
     // data at execution: the driver manager refuses to disconnect.
     SQLHANDLE waiting = SQL_NULL_HANDLE;
@@ -250,7 +262,7 @@ TEST(OdbcConnection, AFailedDisconnectLeavesAFreshHandleThatConnectsAgain) {
     EXPECT_NE(connection.handle(), before);
     // The handle that failed is not used again; the fresh one connects and
     // runs statements.
-    connection.connect(qx::test::kTestLogin);
+    connection.connect(qx::test::connectionString());
     EXPECT_TRUE(connection.connected());
     qx::OdbcQuery again(connection);
     EXPECT_EQ(scalar(again, "select 40 + 2"), "42");

@@ -1,5 +1,7 @@
-// The query over ODBC against the test cluster: the statements of a clock-in
-// and a clock-out, parameters, nulls, texts in code page 936 and errors.
+// The query over ODBC against the test database of the run's engine
+// (PostgreSQL, and as duty_db_tests_mariadb MariaDB): the statements of a
+// clock-in and a clock-out, parameters, nulls, date-times, texts in code page
+// 936, affected rows, empty results and errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #include "support/scratch_db.h"
+#include "support/test_engine.h"
+#include "support/time_limits.h"
 
 namespace {
 
@@ -18,11 +22,12 @@ using qx::DateTime;
 using qx::DbError;
 using qx::test::run;
 using qx::test::scalar;
+using qx::test::words;
 
 class QueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        module.ConnectDatabase(qx::test::kTestDataSource);
+        module.ConnectDatabase(qx::test::testDataSource());
         qx::test::createScratchTables(module.qSetData);
     }
 
@@ -48,8 +53,8 @@ TEST_F(QueryTest, SelectsStandOnTheirFirstRowOrAtEndOfData) {
     const std::vector<SelectCase> cases = {
         {"server clock, pinned",
          {"insert into TestClock values ('2026-12-10 01:02:03')"},
-         "select GetDate() from HotelOption",
-         {{"getdate", "2026-12-10 01:02:03"}}},
+         "select GetDate() as clock from HotelOption",
+         {{"clock", "2026-12-10 01:02:03"}}},
         {"server clock without option row", {"delete from HotelOption"}, "select GetDate() from HotelOption", {}},
         {"user by bare number, card framed",
          {"insert into HotelUser_V values ('0007','" + kZhang + "','P7','12345')"},
@@ -103,7 +108,7 @@ TEST_F(QueryTest, ReadsValuesByPositionByNameAndAsDateTime) {
     q.open();
     ASSERT_FALSE(q.eof());
     ASSERT_EQ(q.columnCount(), 3);
-    EXPECT_EQ(q.columnName(0), "ontime");  // the server folds unquoted names
+    EXPECT_EQ(q.columnName(0), words().columnName("OnTime"));  // as the server names it
     EXPECT_EQ(q.text(0), q.text("ONTIME"));
     EXPECT_EQ(q.dateTime(0), (DateTime{2026, 2, 28, 23, 59, 58}));
     EXPECT_EQ(q.dateTime("OnTime"), q.dateTime(0));
@@ -131,6 +136,8 @@ TEST_F(QueryTest, UnreadableValuesAndClosedQueriesRaise) {
 // Date and date-time columns are fetched as timestamps; any other column is
 // text, which dateTime() reads when it holds a date and time.
 TEST_F(QueryTest, DateTimesArriveAsTimestampsAndOtherColumnsAsText) {
+    auto cast = [](const std::string& value, const std::string& type) { return "cast(" + value + " as " + type + ")"; };
+    const std::string stamp = words().dateTimeType(6), wholeStamp = words().dateTimeType(0);
     const struct {
         const char* what;
         std::string value;  // a select expression
@@ -138,24 +145,23 @@ TEST_F(QueryTest, DateTimesArriveAsTimestampsAndOtherColumnsAsText) {
         std::optional<DateTime> dateTime;
         bool readable = true;  // dateTime() gives a value
     } cases[] = {
-        {"timestamp", "cast('2026-02-28 23:59:58' as timestamp)", "2026-02-28 23:59:58",
-         DateTime{2026, 2, 28, 23, 59, 58}},
-        {"timestamp with a fraction, which is dropped", "cast('2026-02-28 23:59:58.75' as timestamp)",
+        {"timestamp", cast("'2026-02-28 23:59:58'", stamp), "2026-02-28 23:59:58", DateTime{2026, 2, 28, 23, 59, 58}},
+        {"timestamp with a fraction, which is dropped", cast("'2026-02-28 23:59:58.75'", stamp),
          "2026-02-28 23:59:58.75", DateTime{2026, 2, 28, 23, 59, 58}},
-        {"timestamp with a millionth", "cast('2026-12-31 00:00:00.000001' as timestamp)", "2026-12-31 00:00:00.000001",
+        {"timestamp with a millionth", cast("'2026-12-31 00:00:00.000001'", stamp), "2026-12-31 00:00:00.000001",
          DateTime{2026, 12, 31, 0, 0, 0}},
-        {"timestamp of a leap day", "cast('2024-02-29 12:00:00' as timestamp(0))", "2024-02-29 12:00:00",
+        {"timestamp of a leap day", cast("'2024-02-29 12:00:00'", wholeStamp), "2024-02-29 12:00:00",
          DateTime{2024, 2, 29, 12, 0, 0}},
-        {"date", "cast('2024-02-29' as date)", "2024-02-29", DateTime{2024, 2, 29, 0, 0, 0}},
-        {"null timestamp", "cast(null as timestamp)", std::nullopt, std::nullopt},
-        {"null date", "cast(null as date)", std::nullopt, std::nullopt},
+        {"date", cast("'2024-02-29'", "date"), "2024-02-29", DateTime{2024, 2, 29, 0, 0, 0}},
+        {"null timestamp", cast("null", stamp), std::nullopt, std::nullopt},
+        {"null date", cast("null", "date"), std::nullopt, std::nullopt},
         // Columns of other types are text.
-        {"date-time kept as text", "cast('2026-02-28 23:59:58' as varchar(19))", "2026-02-28 23:59:58",
+        {"date-time kept as text", cast("'2026-02-28 23:59:58'", words().textType(19)), "2026-02-28 23:59:58",
          DateTime{2026, 2, 28, 23, 59, 58}},
-        {"date kept as text", "cast('2026-02-28' as varchar(10))", "2026-02-28", DateTime{2026, 2, 28, 0, 0, 0}},
-        {"null text", "cast(null as varchar(10))", std::nullopt, std::nullopt},
-        {"text that is no date", "cast('soon' as text)", "soon", std::nullopt, false},
-        {"time of day without a date", "cast('08:15:00' as time)", "08:15:00", std::nullopt, false},
+        {"date kept as text", cast("'2026-02-28'", words().textType(10)), "2026-02-28", DateTime{2026, 2, 28, 0, 0, 0}},
+        {"null text", cast("null", words().textType(10)), std::nullopt, std::nullopt},
+        {"text that is no date", cast("'soon'", words().textType()), "soon", std::nullopt, false},
+        {"time of day without a date", cast("'08:15:00'", "time"), "08:15:00", std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,14 +185,14 @@ TEST_F(QueryTest, DescribesColumnsAndMovesThroughRows) {
     EXPECT_TRUE(q.eof());
     ASSERT_EQ(q.columnCount(), 6);
     const qx::ColumnDescription date = q.describeColumn(0);
-    EXPECT_EQ(date.name, "hoteldate");
+    EXPECT_EQ(date.name, words().columnName("HotelDate"));
     EXPECT_EQ(date.typeName, "varchar");
     EXPECT_EQ(date.sqlType, SQL_VARCHAR);
     EXPECT_EQ(date.size, static_cast<unsigned long>(qx::schema::kHotelDateSize));
     EXPECT_EQ(date.nullable, SQL_NULLABLE);
     EXPECT_EQ(q.describeColumn(3).size, static_cast<unsigned long>(qx::schema::kPassNoSize));
     const qx::ColumnDescription onTime = q.describeColumn(4);
-    EXPECT_EQ(onTime.name, "ontime");
+    EXPECT_EQ(onTime.name, words().columnName("OnTime"));
     EXPECT_EQ(onTime.sqlType, SQL_TYPE_TIMESTAMP);
     EXPECT_THROW(q.describeColumn(6), qx::Error);
     EXPECT_FALSE(q.next());
@@ -194,7 +200,8 @@ TEST_F(QueryTest, DescribesColumnsAndMovesThroughRows) {
     EXPECT_THROW(q.describeColumn(0), qx::Error);
     EXPECT_THROW(q.next(), qx::Error);
 
-    q.setSql("select n, cast('2026-03-0' || n || ' 08:00:00' as timestamp) from generate_series(1, 3) n order by n");
+    q.setSql("select n, cast(" + words().concat({"'2026-03-0'", "n", "' 08:00:00'"}) + " as " + words().dateTimeType() +
+             ") from (select 1 as n union all select 2 union all select 3) s order by n");
     q.open();
     std::vector<std::string> seen;
     for (; !q.eof(); q.next()) {
@@ -230,6 +237,10 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
     const int nameSize = qx::schema::kUserNameSize, passSize = qx::schema::kPassNoSize;
     const std::pair<std::string, std::pair<std::string, int>> date{"hoteldate", {"2026-12-10", dateSize}};
     const std::pair<std::string, std::pair<std::string, int>> user{"userid", {"0007", userSize}};
+    // A value as text, or `otherwise` for null.
+    auto text = [](const std::string& value, const std::string& otherwise) {
+        return "coalesce(cast(" + value + " as " + words().textType() + "), " + otherwise + ")";
+    };
 
     const std::vector<WriteCase> cases = {
         {"clock-in again over a complete record",
@@ -237,7 +248,7 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
          onDuty,
          {date, user},
          1,
-         "select OnTime || '|' || coalesce(OffTime::text, 'null') from OnDuty",
+         "select " + words().concat({text("OnTime", "''"), "'|'", text("OffTime", "'null'")}) + " from OnDuty",
          "2026-12-10 18:30:15|null"},
         {"clock-in without a record touches nothing",
          {clock},
@@ -258,7 +269,10 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
          insert,
          {date, user, {"username", {kLi, nameSize}}, {"passno", {"P-42", passSize}}},
          1,
-         "select HotelDate||UserID||UserName||PassNo||OnTime||coalesce(OffTime::text,'') from OnDuty",
+         "select " +
+             words().concat(
+                 {"HotelDate", "UserID", "UserName", "PassNo", text("OnTime", "''"), text("OffTime", "''")}) +
+             " from OnDuty",
          "2026-12-100007" + kLi + "P-422026-12-10 18:30:15"},
         {"parameters looked up without regard to case",
          {clock},
@@ -268,7 +282,7 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
           {"userName", {kZhang, nameSize}},
           {"PassNo", {"", passSize}}},
          1,
-         "select UserName || '|' || PassNo from OnDuty",
+         "select " + words().concat({"UserName", "'|'", "PassNo"}) + " from OnDuty",
          kZhang + "|"},
         {"clock-out", {openRow, clock}, offDuty, {date, user}, 1, "select OffTime from OnDuty", "2026-12-10 18:30:15"},
         {"clock-out changes every row of the day",
@@ -283,7 +297,7 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
          offDuty,
          {{"hoteldate", {"2026-12-09", dateSize}}, user},
          0,
-         "select coalesce(OffTime::text,'open') from OnDuty",
+         "select " + text("OffTime", "'open'") + " from OnDuty",
          "open"},
     };
     for (const WriteCase& c : cases) {
@@ -302,7 +316,7 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
 }
 
 TEST_F(QueryTest, ParametersRepeatAndKeepTheirValuesUntilTheTextChanges) {
-    q.setSql("select :a || '-' || :b || '-' || :A");
+    q.setSql("select " + words().concat({":a", "'-'", ":b", "'-'", ":A"}));
     q.setParam("a", "x", 1);
     q.setParam("b", "y", 1);
     q.open();
@@ -318,9 +332,10 @@ TEST_F(QueryTest, ParametersRepeatAndKeepTheirValuesUntilTheTextChanges) {
 }
 
 TEST_F(QueryTest, ColonsInLiteralsCastsAndQuotedNamesAreNotParameters) {
-    q.setSql(
-        "select ':lit' || 'it''s :x' || :p::text || '12'::varchar || \"x:y\" "
-        "from (select 'q' as \"x:y\") s");
+    // Each engine's quoted names, and PostgreSQL's casts.
+    q.setSql(words().maria() ? "select concat(':lit', 'it''s :x', :p, '12', `x:y`) from (select 'q' as `x:y`) s"
+                             : "select ':lit' || 'it''s :x' || :p::text || '12'::varchar || \"x:y\" "
+                               "from (select 'q' as \"x:y\") s");
     q.setParam("p", ":v", 5);
     q.open();
     EXPECT_EQ(q.text(0), ":litit's :x:v12q");
@@ -337,7 +352,8 @@ TEST_F(QueryTest, NullEmptyLongAndDoubleByteTextsRoundTrip) {
     };
     for (const auto& [what, value] : values) {
         SCOPED_TRACE(what);
-        q.setSql("select cast(:v as text) as v, length(cast(:v as text)) as n");
+        const std::string text = "cast(:v as " + words().textType() + ")";
+        q.setSql("select " + text + " as v, char_length(" + text + ") as n");
         if (value) {
             q.setParam("v", *value, 10);
         }
@@ -357,19 +373,35 @@ TEST_F(QueryTest, NullEmptyLongAndDoubleByteTextsRoundTrip) {
     }
 }
 
-struct ErrorCase {
-    const char* what;
-    std::string sql;
+// What the server says, in each engine's words.
+struct Diagnostic {
     std::string sqlState;
     std::string serverText;  // part of the driver's message
 };
 
+struct ErrorCase {
+    const char* what;
+    std::string sql;
+    Diagnostic postgresql;
+    Diagnostic mariadb;
+    const Diagnostic& expected() const { return words().maria() ? mariadb : postgresql; }
+};
+
 TEST_F(QueryTest, FailingStatementsRaiseTheDriversDiagnostic) {
     const std::vector<ErrorCase> cases = {
-        {"unknown table", "select * from NoSuchTable", "42P01", "relation \"nosuchtable\" does not exist"},
-        {"syntax", "selec 1", "42601", "syntax error"},
-        {"value too long", "insert into OnDuty(UserID) values ('12345')", "22001", "value too long"},
-        {"division", "update OnDuty set OnTime=null where 1/0=1", "22012", "division by zero"},
+        {"unknown table",
+         "select * from NoSuchTable",
+         {"42P01", "relation \"nosuchtable\" does not exist"},
+         {"42S02", "Table '"}},
+        {"syntax", "selec 1", {"42601", "syntax error"}, {"42000", "You have an error in your SQL syntax"}},
+        {"value too long",
+         "insert into OnDuty(UserID) values ('12345')",
+         {"22001", "value too long"},
+         {"22001", "Data too long for column 'UserID'"}},
+        {"division",
+         "insert into OnDuty(UserID) values (cast(1/0 as char(4)))",
+         {"22012", "division by zero"},
+         {"22012", "Division by 0"}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,8 +414,8 @@ TEST_F(QueryTest, FailingStatementsRaiseTheDriversDiagnostic) {
             }
             ADD_FAILURE() << "no error";
         } catch (const DbError& e) {
-            EXPECT_EQ(e.sqlState(), c.sqlState);
-            EXPECT_NE(e.message().find(c.serverText), std::string::npos) << e.message();
+            EXPECT_EQ(e.sqlState(), c.expected().sqlState);
+            EXPECT_NE(e.message().find(c.expected().serverText), std::string::npos) << e.message();
             EXPECT_FALSE(e.isConnectionError());
         }
         // The query is usable again after the error.
@@ -437,7 +469,7 @@ TEST_F(QueryTest, SendsNothingButTheStatementsThemselves) {
         {"userid", {"0007", kUserIdSize}},
         {"username", {kZhang, kUserNameSize}},
         {"passno", {"P7", kPassNoSize}}};
-    std::vector<std::string> expected = {marker, "select pg_backend_pid()"};
+    std::vector<std::string> expected = {marker, words().sessionIdSql()};
     for (const auto& [sql, select, loggedText] : statements) {
         q.close();
         q.setSql(sql);
@@ -463,6 +495,31 @@ TEST_F(QueryTest, SendsNothingButTheStatementsThemselves) {
     auto first = std::find(logged.begin(), logged.end(), marker);
     ASSERT_NE(first, logged.end()) << "statement log not found or empty";
     EXPECT_EQ(std::vector<std::string>(first, logged.end()), expected);
+}
+
+// The server holds the session to the statement limit (psqlODBC sets it for
+// PostgreSQL, the library for MariaDB, whose driver keeps none): set before
+// the session's first statement, and again only when the limit changes.
+TEST_F(QueryTest, TheStatementLimitIsSetOnTheServerOnceAndAgainWhenItChanges) {
+    const int shipped = qx::odbc::kStatementTimeLimit;
+    auto select = [&] { EXPECT_EQ(scalar(q, "select count(*) from HotelOption"), "1"); };
+    select();
+    select();
+    {
+        qx::test::ScopedTimeLimits shorter(qx::odbc::kLoginTimeLimit, 7);
+        select();
+        select();
+    }
+    select();
+    std::vector<std::string> settings;
+    for (const std::string& statement : qx::test::loggedStatements(qx::test::backendPid(setup))) {
+        for (const int seconds : {shipped, 7}) {
+            if (statement == words().statementLimitSetting(seconds)) settings.push_back(statement);
+        }
+    }
+    EXPECT_EQ(settings,
+              (std::vector<std::string>{words().statementLimitSetting(shipped), words().statementLimitSetting(7),
+                                        words().statementLimitSetting(shipped)}));
 }
 
 }  // namespace

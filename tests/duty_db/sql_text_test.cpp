@@ -27,6 +27,7 @@ TEST(SqlParameters, NamedParametersBecomeMarkersInOrderOfOccurrence) {
         {"select * from t where a=':x' and b=:y", "select * from t where a=':x' and b=?", {"y"}},
         {"select 'it''s :x', :y", "select 'it''s :x', ?", {"y"}},
         {"select \"a:b\" from t where c=:c", "select \"a:b\" from t where c=?", {"c"}},
+        {"select `a:b`, `x``:y` from t where c=:c", "select `a:b`, `x``:y` from t where c=?", {"c"}},
         {"select 1 -- :x\n, :y /* :z */", "select 1 -- :x\n, ? /* :z */", {"y"}},
         {"select ';12:34?'", "select ';12:34?'", {}},
         // A cast is no parameter; a parameter may be cast.

@@ -187,7 +187,7 @@ BOOL WINAPI recordBeep(UINT type) {
 class DeskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        admin_.ConnectDatabase(qx::test::kTestDataSource);
+        admin_.ConnectDatabase(qx::test::testDataSource());
         test::run(admin_.qGetData, {
                                        "delete from OnDuty",
                                        "delete from HotelUser",
@@ -381,7 +381,7 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
     EXPECT_EQ(result, message(qx::msgStored));
     // The admin connection went with the server; a new one sees the row.
     qx::TdmDuty observer;
-    observer.ConnectDatabase(qx::test::kTestDataSource);
+    observer.ConnectDatabase(qx::test::testDataSource());
     EXPECT_EQ(test::scalar(observer.qGetData, "select count(*) from OnDuty where OnTime is not null"), "1");
     admin_.reconnect();
 }

@@ -1,8 +1,9 @@
-// Plain ODBC calls, one after the other, against the test cluster: the path
-// every database call of the library takes through Wine's odbc32 to unixODBC
-// and the PostgreSQL driver. In a 32-bit process it shows that handles come
-// back usable (a wrong handle or a fault code as a result fails the first
-// step), that bound parameters arrive and that values read back whole.
+// Plain ODBC calls, one after the other, against the test database of the
+// run's engine: the path every database call of the library takes through
+// Wine's odbc32 to unixODBC and the PostgreSQL or MariaDB driver. In a 32-bit
+// process it shows that handles come back usable (a wrong handle or a fault
+// code as a result fails the first step), that bound parameters arrive and
+// that values read back whole.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "duty/odbc.h"
 #include "duty/odbc_api.h"
+#include "support/test_engine.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ TEST(OdbcSmoke, ConnectBindExecuteFetchAndReadTheServersClock) {
     ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env.get(), &raw), SQL_SUCCESS);
     ASSERT_NE(raw, nullptr);
     const qx::odbc::unique_dbc dbc(raw);
-    std::string login = "DSN=qxtest;UID=dba;PWD=KRe7tmqB";
+    std::string login = qx::test::engineLogin(qx::test::testEngine());
     SQLRETURN rc = SQLDriverConnect(dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(login.data()),
                                     static_cast<SQLSMALLINT>(login.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     ASSERT_TRUE(rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO)
@@ -43,7 +45,7 @@ TEST(OdbcSmoke, ConnectBindExecuteFetchAndReadTheServersClock) {
         check(
             SQLBindParameter(stmt.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 4, 0, parameter, length, &length),
             SQL_HANDLE_STMT, stmt.get(), "SQLBindParameter");
-        std::string sql = "select 'card ' || ?, GetDate(), repeat('x', 5000)";
+        std::string sql = "select concat('card ', cast(? as char(4))), GetDate(), repeat('x', 5000)";
         check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT, stmt.get(),
               "SQLExecDirect");
         ASSERT_EQ(check(SQLFetch(stmt.get()), SQL_HANDLE_STMT, stmt.get(), "SQLFetch"), SQL_SUCCESS);

@@ -220,6 +220,15 @@ TEST(ConnectErrors, TheDriversMessagesSayWhatUsuallyWentWrong) {
         {"08001", "FATAL:  password authentication failed for user \"dba\"", ConnectFault::LoginRefused},
         {"28000", "[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'dba'.",
          ConnectFault::LoginRefused},
+        // MariaDB's driver.
+        {"HY000", "[ma-3.1.15]Can't connect to server on '127.0.0.1' (115)", ConnectFault::Unreachable},
+        {"HY000", "[ma-3.1.15]Unknown server host 'db.hotel' (-2)", ConnectFault::Unreachable},
+        {"08S01",
+         "[ma-3.1.15]Lost connection to server at 'handshake: reading initial communication packet', system error: "
+         "110",
+         ConnectFault::Unreachable},
+        {"28000", "[ma-3.1.15]Access denied for user 'dba'@'localhost' (using password: YES)",
+         ConnectFault::LoginRefused},
         {"HY000", "out of memory", ConnectFault::Other},
     };
     for (const Case& c : cases) {

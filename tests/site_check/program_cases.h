@@ -17,6 +17,7 @@
 
 #include "read_only_statement.h"
 #include "support/table_test_support.h"
+#include "support/test_engine.h"
 
 namespace qx::test {
 
@@ -70,7 +71,8 @@ struct FaultCase {
 
 // A fault of the host's database: a database made from the host's schema,
 // with Alice (0001, code 1001) and Bob (0002, code ;1002?), then
-// `statements`. Its name follows the prefix that each test gives its own.
+// `statements`, in the words of the run's engine. Its name follows the prefix
+// that each test gives its own.
 struct DatabaseFault {
     const char* what;
     const char* database;
@@ -85,6 +87,7 @@ struct DatabaseFault {
 inline const std::string kZhangGbk = "\xd5\xc5\xc8\xfd";
 
 inline const std::vector<DatabaseFault>& databaseFaults() {
+    const EngineWords& sql = words();
     static const std::vector<DatabaseFault> faults{
         {"view without a column",
          "noview_column",
@@ -98,30 +101,30 @@ inline const std::vector<DatabaseFault>& databaseFaults() {
          {{"HotelOption has no row: the library finds no business date", "HotelOption 没有行: 本库找不到营业日期"}}},
         {"no GetDate()",
          "no_getdate",
-         {"drop function GetDate()"},
+         {sql.dropClock()},
          1,
-         {{"GetDate() does not answer: ", "GetDate() 没有应答: "}, {"getdate() does not exist"}}},
+         {{"GetDate() does not answer: ", "GetDate() 没有应答: "}, {sql.missingClockText()}}},
         {"GetDate() answering null",
          "null_getdate",
-         {"create or replace function GetDate() returns timestamp language sql as $$ select null::timestamp $$"},
+         sql.nullClock(),
          1,
          {{"GetDate() answers null: the library finds no business date", "GetDate() 返回空值: 本库找不到营业日期"}}},
         {"GetDate() answering a text",
          "text_getdate",
-         {"drop function GetDate()", "create function GetDate() returns text language sql as $$ select 'soon' $$"},
+         sql.textClock(),
          1,
          {{"GetDate() answers \"soon\", which the library cannot read as a date and time",
            "GetDate() 返回 \"soon\", 本库无法把它读作日期和时间"}}},
         {"too short HotelDate",
          "short_date",
-         {"alter table OnDuty alter column HotelDate type varchar(8)"},
+         {sql.setColumnType("OnDuty", "HotelDate", "varchar(8)")},
          1,
          {{"OnDuty.HotelDate is varchar(8), too short for the business date (YYYY-MM-DD, 10 characters): make it at "
            "least 10 characters",
            "OnDuty.HotelDate 是 varchar(8), 容纳不下营业日期(YYYY-MM-DD, 10 个字符): 请改为至少 10 个字符"}}},
         {"clock-out time that refuses null",
          "offtime_not_null",
-         {"alter table OnDuty alter column OffTime set not null"},
+         {sql.refuseNull("OnDuty", "OffTime", sql.dateTimeType())},
          1,
          {{"OnDuty.OffTime does not accept null", "OnDuty.OffTime 不接受空值"}}},
         // Bob takes Alice's code; 张三 and Dan have one card, with and without

@@ -1,7 +1,8 @@
-// qxcheck as an administrator runs it, against a PostgreSQL cluster of this
-// program's own: a healthy database, and one database per fault, each behind
-// a data source of its own. Every run must leave only reads in the server's
-// statement log.
+// qxcheck as an administrator runs it, against a database server of this
+// program's own, of the run's engine (PostgreSQL, and as
+// site_check_program_tests_mariadb MariaDB): a healthy database, and one
+// database per fault, each behind a data source of its own. Every run must
+// leave only reads in the server's statement log.
 #include <gtest/gtest.h>
 
 #include "program_cases.h"
@@ -20,6 +21,8 @@
 
 #include "support/card_fixture.h"
 #include "support/private_cluster.h"
+#include "support/scratch_db.h"
+#include "support/test_engine.h"
 #include "localisation/table_file.h"
 
 namespace {
@@ -35,12 +38,13 @@ const std::string kZhangUtf8 = "\xe5\xbc\xa0\xe4\xb8\x89";
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The statements in a server log from byte `offset` on: plain ones and the
-// executions of prepared ones.
+// The statements in a server log from byte `offset` on: PostgreSQL's plain
+// ones and executions of prepared ones, MariaDB's plain and prepared ones.
 std::vector<std::string> loggedSince(const std::string& log, std::size_t offset) {
     std::vector<std::string> statements;
     std::istringstream lines(log.substr(std::min(offset, log.size())));
-    const std::regex entry(R"(\] LOG:  (?:statement|execute [^:]*): (.*))");
+    const std::regex entry(qx::test::words().maria() ? R"(^(?:\S+\s+\S+)?\s+\d+ (?:Query|Prepare)\t(.*)$)"
+                                                     : R"(\] LOG:  (?:statement|execute [^:]*): (.*))");
     std::smatch m;
     for (std::string line; std::getline(lines, line);)
         if (std::regex_search(line, m, entry)) statements.push_back(m[1].str());
@@ -56,9 +60,7 @@ protected:
         ASSERT_NE(source, nullptr);
         dir_ = new fs::path(fs::temp_directory_path() / ("qxcheck-cluster-" + std::to_string(::getpid())));
         fs::create_directories(*dir_);
-        cluster_ = new qx::test::PrivateCluster(dir_->string());
-        port_ = new std::string(readBytes(*dir_ / "port"));
-        while (!port_->empty() && std::isspace(static_cast<unsigned char>(port_->back()))) port_->pop_back();
+        cluster_ = new qx::test::PrivateCluster((*dir_ / "server").string());
         makeDatabases();
     }
 
@@ -67,7 +69,6 @@ protected:
         std::error_code ec;
         fs::remove_all(*dir_, ec);
         delete dir_;
-        delete port_;
     }
 
     static void exec(const std::string& database, const std::vector<std::string>& statements) {
@@ -78,35 +79,62 @@ protected:
         sources_.push_back(database);
     }
 
+    // The odbc.ini stanza of a data source on a database of the server, as
+    // the fixture script writes them (`how`: MariaDB's "socket" instead of TCP).
+    static std::string stanza(const std::string& name, const std::string& database, const std::string& how = {}) {
+        const std::string command = quoted(qx::test::engineScript(qx::test::testEngine())) + " ini " +
+                                    quoted(cluster_->dir()) + " " + name + " " + database + " " + how;
+        std::string text;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) throw std::runtime_error("popen failed");
+        char buffer[1024];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        if (::pclose(pipe) != 0 || text.empty()) throw std::runtime_error("failed: " + command);
+        return text;
+    }
+
+    // A site whose dba password is not the library's. PostgreSQL: this
+    // database asks for a password, and the role has another one. MariaDB:
+    // its data source comes through the server's socket, where another
+    // account named dba, with another password, is the one that matches.
+    static void stageWrongPassword() {
+        qx::odbc::Connection admin;
+        admin.connect(qx::test::connectionString());
+        qx::OdbcQuery query(admin);
+        if (qx::test::words().maria()) {
+            qx::test::run(query, {"create user dba@localhost identified by 'not-the-built-in-one'",
+                                  "grant all on *.* to dba@localhost"});
+            return;
+        }
+        qx::test::run(query, {"alter role dba password 'not-the-built-in-one'"});
+        const std::string data = readBytes(fs::path(cluster_->dir()) / "datadir");
+        const fs::path hba = fs::path(data.substr(0, data.find_last_not_of(" \n") + 1)) / "pg_hba.conf";
+        const std::string rules = readBytes(hba);
+        std::ofstream(hba, std::ios::trunc) << "host qxc_login all 127.0.0.1/32 scram-sha-256\n" << rules;
+        query.setSql("select pg_reload_conf()");
+        query.open();
+    }
+
     // One database per case, made from the host's schema.
     static void makeDatabases() {
         exec("qxc_healthy", {});
         for (const auto& fault : qx::test::databaseFaults()) exec(kPrefix + fault.database, fault.statements);
-        // A site whose dba password is not the library's: this database
-        // asks for a password, and the role has another one.
-        exec("qxc_login", {"alter role dba password 'not-the-built-in-one'"});
-        const std::string data = readBytes(*dir_ / "datadir");
-        const fs::path hba = fs::path(data.substr(0, data.find_last_not_of(" \n") + 1)) / "pg_hba.conf";
-        const std::string rules = readBytes(hba);
-        std::ofstream(hba, std::ios::trunc) << "host qxc_login all 127.0.0.1/32 scram-sha-256\n" << rules;
-        qx::odbc::Connection admin;
-        admin.connect(qx::test::connectionString());
-        qx::OdbcQuery reload(admin);
-        reload.setSql("select pg_reload_conf()");
-        reload.open();
+        exec("qxc_login", {});
+        stageWrongPassword();
 
-        // A data source per database, beside the cluster's own.
+        // A data source per database, beside the server's own.
         std::ofstream ini(*dir_ / "sites.ini");
-        ini << readBytes(*dir_ / "odbc.ini");
+        ini << readBytes(fs::path(cluster_->dir()) / "odbc.ini");
         for (const std::string& db : sources_) {
-            ini << "\n[" << db << "]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\nServername=127.0.0.1\n"
-                << "Port=" << *port_ << "\nDatabase=" << db << "\nConnSettings=set client_encoding to GBK\n";
+            ini << "\n" << stanza(db, db, db == "qxc_login" && qx::test::words().maria() ? "socket" : "");
         }
         // The healthy database through a data source with the site guide's
-        // keepalive settings.
-        ini << "\n[qxc_keepalive]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\nServername=127.0.0.1\n"
-            << "Port=" << *port_ << "\nDatabase=qxc_healthy\nConnSettings=set client_encoding to GBK\n"
-            << "KeepaliveTime=15\nKeepaliveInterval=5\npqopt=keepalives_count=3 tcp_user_timeout=30000\n";
+        // keepalive settings for psqlODBC.
+        if (!qx::test::words().maria()) {
+            ini << "\n"
+                << stanza("qxc_keepalive", "qxc_healthy")
+                << "KeepaliveTime=15\nKeepaliveInterval=5\npqopt=keepalives_count=3 tcp_user_timeout=30000\n";
+        }
     }
 
     // Runs qxcheck with `args` in the language of `lang`.
@@ -141,13 +169,11 @@ protected:
 
     static fs::path* dir_;
     static qx::test::PrivateCluster* cluster_;
-    static std::string* port_;
     static std::vector<std::string> sources_;
 };
 
 fs::path* SiteCheckProgram::dir_ = nullptr;
 qx::test::PrivateCluster* SiteCheckProgram::cluster_ = nullptr;
-std::string* SiteCheckProgram::port_ = nullptr;
 std::vector<std::string> SiteCheckProgram::sources_;
 
 TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
@@ -169,8 +195,10 @@ TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
           "3 row(s); translated texts: NewString 2, NewString2 0, NewString3 1", "takes new files"})
         EXPECT_TRUE(anyLine(r.lines, "OK ", ok)) << ok << "\n" << r.out;
     EXPECT_TRUE(anyLine(r.lines, " ", "server time ")) << r.out;
-    // A data source without keepalive settings gets advice, not a problem.
-    EXPECT_TRUE(anyLine(r.lines, "ADVICE ", "\"qxc_healthy\" has no keepalive settings")) << r.out;
+    // A psqlODBC data source without keepalive settings gets advice, not a
+    // problem; MariaDB's driver has no such settings to advise.
+    EXPECT_EQ(anyLine(r.lines, "ADVICE ", "\"qxc_healthy\" has no keepalive settings"), !qx::test::words().maria())
+        << r.out;
     EXPECT_EQ(r.lines.back(), "9 checks, all OK");
     // The folder probe leaves nothing behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(table.parent_path()), fs::directory_iterator()), 1);
@@ -182,6 +210,7 @@ TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
 }
 
 TEST_F(SiteCheckProgram, KeepaliveSettingsOfTheDataSourceAreShownWithoutAdvice) {
+    if (qx::test::words().maria()) GTEST_SKIP() << "psqlODBC's keepalive settings";
     const CheckRun r = run("qxc_keepalive");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(
@@ -207,7 +236,9 @@ TEST_F(SiteCheckProgram, EachFaultGivesItsProblemAndExitCodeOne) {
         {"wrong password",
          "qxc_login",
          1,
-         {{"cannot connect to \"qxc_login\": "}, {"password authentication failed"}, {"The server refused the login"}}},
+         {{"cannot connect to \"qxc_login\": "},
+          {qx::test::words().maria() ? "Access denied for user 'dba'" : "password authentication failed"},
+          {"The server refused the login"}}},
         {"unreadable table file",
          "qxc_healthy --table " + quoted(garbage.string()),
          1,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,11 +10,12 @@
 #include <utility>
 
 #include "duty/duty_schema.h"
+#include "support/test_engine.h"
 
 namespace qx::test {
 
 std::string connectionString(const std::string& database) {
-    std::string text = kTestLogin;
+    std::string text = engineLogin(testEngine());
     if (!database.empty()) text += ";Database=" + database;
     return text;
 }
@@ -30,7 +32,7 @@ void TestDatabase::reconnect() {
 }
 
 std::string TestDatabase::backendPid() {
-    query_.setSql("select pg_backend_pid()");
+    query_.setSql(words().sessionIdSql());
     query_.open();
     std::string pid = query_.text(0).value_or("");
     query_.close();
@@ -44,13 +46,15 @@ std::ostream& operator<<(std::ostream& out, const DutyRow& row) {
 
 namespace {
 
-// tests/db/schema.sql with the library's column sizes put in for its psql
-// variables, as tools/testdb.sh has psql do.
+// The engine's schema file (tests/db/schema.sql, ...) with the library's
+// column sizes put in for its :HotelDateSize, ..., as tools/lib.sh has them
+// put in.
 std::string readSchema() {
     const char* source = std::getenv("QX_SOURCE_DIR");
     if (!source) throw std::runtime_error("QX_SOURCE_DIR is not set");
-    std::ifstream in(std::string(source) + "/tests/db/schema.sql", std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read tests/db/schema.sql");
+    const std::string file = words().schemaFile();
+    std::ifstream in(std::string(source) + "/" + file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file);
     std::stringstream text;
     text << in.rdbuf();
     std::string schema = text.str();
@@ -77,13 +81,31 @@ std::string readSchema() {
         if (size != std::end(sizes)) {
             out += std::to_string(size->second);
         } else if (name.size() > 4 && name.compare(name.size() - 4, 4, "Size") == 0) {
-            throw std::runtime_error("tests/db/schema.sql: no value for :" + name);
+            throw std::runtime_error(file + ": no value for :" + name);
         } else {
             out += schema.substr(at, end - at);
         }
         at = end;
     }
     return out;
+}
+
+// The statements of a schema file: each ends with ";" at the end of a line.
+std::vector<std::string> statementsOf(const std::string& text) {
+    std::vector<std::string> statements;
+    std::string statement;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        statement += line + "\n";
+        if (!line.empty() && line.back() == ';') {
+            statement.erase(statement.find_last_of(';'));
+            statements.push_back(statement);
+            statement.clear();
+        }
+    }
+    if (statement.find_first_not_of(" \n") != std::string::npos) statements.push_back(statement);
+    return statements;
 }
 
 }  // namespace
@@ -93,13 +115,13 @@ Hotel::Hotel(const std::string& database) : database_(database), query_(connecti
         qx::odbc::Connection admin;
         admin.connect(connectionString());
         qx::OdbcQuery query(admin);
-        query.setSql("drop database if exists " + database);
-        query.execute();
-        query.setSql("create database " + database + " owner dba");
-        query.execute();
+        for (const std::string& sql : words().createDatabase(database)) {
+            query.setSql(sql);
+            query.execute();
+        }
     }
     connection_.connect(connectionString(database));
-    exec(readSchema());
+    for (const std::string& sql : statementsOf(readSchema())) exec(sql);
 }
 
 void Hotel::reconnect() {
@@ -117,7 +139,7 @@ void Hotel::reset() {
     exec("delete from HotelUser");
     exec("delete from TestClock");
     exec("delete from HotelOption");
-    exec("insert into HotelOption default values");
+    exec("insert into HotelOption(OptionID) values (1)");
 }
 
 void Hotel::addUser(const User& user) {
@@ -130,9 +152,11 @@ void Hotel::addUser(const User& user) {
 }
 
 void Hotel::addDuty(const DutyRow& row) {
+    const std::string dateTime = words().dateTimeType();
     query_.setSql(
         "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime,OffTime) "
-        "values(:d,:id,:name,:passno,cast(:ontime as timestamp),cast(:offtime as timestamp))");
+        "values(:d,:id,:name,:passno,cast(:ontime as " +
+        dateTime + "),cast(:offtime as " + dateTime + "))");
     query_.setParam("d", row.hotelDate, qx::schema::kHotelDateSize);
     query_.setParam("id", row.userId, qx::schema::kUserIdSize);
     query_.setParam("name", row.userName, qx::schema::kUserNameSize);
@@ -145,33 +169,30 @@ void Hotel::addDuty(const DutyRow& row) {
 
 void Hotel::setClock(const std::string& instant) {
     exec("delete from TestClock");
-    query_.setSql("insert into TestClock values(cast(:instant as timestamp))");
+    query_.setSql("insert into TestClock values(cast(:instant as " + words().dateTimeType() + "))");
     query_.setParam("instant", instant, 19);
     query_.execute();
 }
 
 std::vector<DutyRow> Hotel::duty() {
-    // The query stands on one row only: the table comes as one text, a line
-    // per row, tab between fields, "-" for a null time.
-    query_.setSql(
-        "select string_agg(concat_ws(chr(9),coalesce(HotelDate,''),coalesce(UserID,''),"
-        "coalesce(UserName,''),coalesce(PassNo,''),"
-        "coalesce(to_char(OnTime,'YYYY-MM-DD HH24:MI:SS'),'-'),"
-        "coalesce(to_char(OffTime,'YYYY-MM-DD HH24:MI:SS'),'-')),chr(10)) from OnDuty");
+    // Times as text to the second, "YYYY-MM-DD HH:MM:SS".
+    auto time = [this](const char* column) -> std::optional<std::string> {
+        const std::optional<qx::DateTime> t = query_.dateTime(column);
+        if (!t) return std::nullopt;
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t->year, t->month, t->day, t->hour, t->minute,
+                      t->second);
+        return text;
+    };
+    query_.setSql("select HotelDate,UserID,UserName,PassNo,OnTime,OffTime from OnDuty");
     query_.open();
-    const std::string table = query_.text(0).value_or("");
-    query_.close();
-
     std::vector<DutyRow> rows;
-    std::istringstream lines(table);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-        fields.resize(6);
-        auto time = [](const std::string& t) { return t == "-" ? std::nullopt : std::optional(t); };
-        rows.push_back(DutyRow{fields[0], fields[1], fields[2], fields[3], time(fields[4]), time(fields[5])});
+    for (; !query_.eof(); query_.next()) {
+        rows.push_back(DutyRow{query_.text("HotelDate").value_or(""), query_.text("UserID").value_or(""),
+                               query_.text("UserName").value_or(""), query_.text("PassNo").value_or(""), time("OnTime"),
+                               time("OffTime")});
     }
+    query_.close();
     std::sort(rows.begin(), rows.end());
     return rows;
 }

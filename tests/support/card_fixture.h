@@ -1,6 +1,6 @@
-// Test support for the card transaction: a database of its own in the test
-// cluster, a recording duty view and the module's connection as the duty
-// dialog holds it.
+// Test support for the card transaction: a database of its own on the test
+// server of the run's engine (support/test_engine.h), a recording duty view
+// and the module's connection as the duty dialog holds it.
 #pragma once
 
 #include <optional>
@@ -17,7 +17,8 @@ namespace qx::test {
 // The test cluster's login, for connections of the tests' own.
 inline constexpr const char* kTestLogin = "DSN=qxtest;UID=dba;PWD=KRe7tmqB";
 
-// The login of the test cluster's data source, optionally on another database.
+// The login of the data source of the run's engine (engineLogin), optionally
+// on another database.
 std::string connectionString(const std::string& database = {});
 
 // What the transaction showed, and how often it touched the view.
@@ -86,8 +87,8 @@ struct User {
     std::string userId, userName, passNo, accessCode;
 };
 
-// A database made afresh from the host's schema, and the setup statements of
-// the tests on a connection of its own.
+// A database made afresh from the host's schema, on the server of the run's
+// engine, and the setup statements of the tests on a connection of its own.
 class Hotel {
 public:
     // Drops and creates `database` in the cluster of the data source.

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/test_engine.h"
+
 namespace qx::test {
 
 namespace {
@@ -50,12 +52,14 @@ bool waitForState(const std::string& pid, bool stopped) {
 }  // namespace
 
 PausedServer::PausedServer(const std::string& clusterDir) {
-    std::ifstream dataDir(clusterDir + "/datadir");
-    std::string data;
-    std::getline(dataDir, data);
-    std::ifstream pidFile(data + "/postmaster.pid");
-    std::getline(pidFile, pid_);
-    if (pid_.empty()) throw std::runtime_error("no postmaster in " + clusterDir);
+    const std::string ask = "'" + engineScript(testEngine()) + "' pid '" + clusterDir + "'";
+    if (std::FILE* answer = popen(ask.c_str(), "r")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, answer)) pid_ = line;
+        pclose(answer);
+    }
+    while (!pid_.empty() && (pid_.back() == '\n' || pid_.back() == ' ')) pid_.pop_back();
+    if (pid_.empty()) throw std::runtime_error("no server runs in " + clusterDir);
     // The shell waits for its input to end: when this object closes it, or
     // when the program dies and the pipe goes with it.
     const std::string script =
@@ -72,10 +76,8 @@ PausedServer::~PausedServer() {
     waitForState(pid_, false);
 }
 
-PrivateCluster::PrivateCluster(const std::string& dir) : dir_(dir) {
-    const char* source = std::getenv("QX_SOURCE_DIR");
-    if (!source) throw std::runtime_error("QX_SOURCE_DIR is not set");
-    script_ = std::string(source) + "/tools/testdb.sh";
+PrivateCluster::PrivateCluster(const std::string& dir)
+    : script_(engineScript(testEngine())), dir_(testEngine() == Engine::MariaDb ? dir + "_mariadb" : dir) {
     port_ = freePort();
     run("start", std::to_string(port_));
     setenv("ODBCINI", (dir_ + "/odbc.ini").c_str(), 1);

@@ -1,6 +1,8 @@
-// A PostgreSQL cluster of one test program's own (tools/testdb.sh), for tests
-// that stop the server or read its statement log: nobody else's statements
-// reach it and nobody else sees it go down. Native builds only.
+// A database server of one test program's own, of the run's engine (a
+// PostgreSQL cluster of tools/testdb.sh, or a MariaDB server of
+// tools/testmaria.sh), for tests that stop the server or read its statement
+// log: nobody else's statements reach it and nobody else sees it go down.
+// Native builds only.
 #pragma once
 
 #include <cstdio>
@@ -8,10 +10,11 @@
 
 namespace qx::test {
 
-// Freezes a cluster's postmaster (SIGSTOP) for as long as it lives: the port
-// still takes connections, but no login is answered, while sessions already
-// open go on. A shell holds the freeze and thaws the server in its exit trap,
-// which runs when this object goes and equally when the test program dies.
+// Freezes a server's main process (SIGSTOP) for as long as it lives: the port
+// still takes connections, but no login is answered (PostgreSQL's sessions
+// already open go on; MariaDB's, threads of that process, stop too). A shell
+// holds the freeze and thaws the server in its exit trap, which runs when
+// this object goes and equally when the test program dies.
 class PausedServer {
 public:
     explicit PausedServer(const std::string& clusterDir);
@@ -26,8 +29,9 @@ private:
 
 class PrivateCluster {
 public:
-    // Starts a cluster in `dir` on a free port and points ODBCINI at its data
-    // sources.
+    // Starts a server in `dir` (for MariaDB in `dir`_mariadb, so that the
+    // runs of one program on both engines may go side by side) on a free
+    // port and points ODBCINI at its data sources.
     explicit PrivateCluster(const std::string& dir);
     ~PrivateCluster();
     PrivateCluster(const PrivateCluster&) = delete;

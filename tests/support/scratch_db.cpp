@@ -7,8 +7,11 @@
 #include <thread>
 
 #include "duty/duty_schema.h"
+#include "support/test_engine.h"
 
 namespace qx::test {
+
+std::string testDataSource() { return engineDataSource(testEngine()); }
 
 void run(Query& query, std::initializer_list<std::string> statements) {
     for (const std::string& sql : statements) {
@@ -28,25 +31,25 @@ std::string scalar(Query& query, const std::string& sql) {
 void createScratchTables(Query& query) {
     using namespace qx::schema;
     auto varchar = [](int size) { return "varchar(" + std::to_string(size) + ")"; };
+    const std::string table = words().tempTable(), dateTime = words().dateTimeType();
     run(query, {
-                   "create temp table HotelOption (OptionID integer primary key default 1)",
-                   "insert into HotelOption default values",
-                   "create temp table HotelUser_V (UserID " + varchar(kUserIdSize) + " not null, UserName " +
+                   table + " HotelOption (OptionID integer primary key default 1)",
+                   "insert into HotelOption(OptionID) values (1)",
+                   table + " HotelUser_V (UserID " + varchar(kUserIdSize) + " not null, UserName " +
                        varchar(kUserNameSize) + ", PassNo " + varchar(kPassNoSize) + ", AccessCode varchar(40))",
-                   "create temp table OnDuty (HotelDate " + varchar(kHotelDateSize) + ", UserID " +
-                       varchar(kUserIdSize) + ", UserName " + varchar(kUserNameSize) + ", PassNo " +
-                       varchar(kPassNoSize) + ", OnTime timestamp, OffTime timestamp)",
-                   "create temp table TestClock (Instant timestamp)",
+                   table + " OnDuty (HotelDate " + varchar(kHotelDateSize) + ", UserID " + varchar(kUserIdSize) +
+                       ", UserName " + varchar(kUserNameSize) + ", PassNo " + varchar(kPassNoSize) + ", OnTime " +
+                       dateTime + ", OffTime " + dateTime + ")",
+                   table + " TestClock (Instant " + dateTime + ")",
                });
 }
 
-std::string backendPid(Query& query) { return scalar(query, "select pg_backend_pid()"); }
+std::string backendPid(Query& query) { return scalar(query, words().sessionIdSql()); }
 
 bool sessionGone(Query& observer, const std::string& pid) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
-        std::string sql = "select count(*) from pg_stat_activity where pid=" + pid;
-        if (scalar(observer, sql) == "0") {
+        if (scalar(observer, words().sessionCountSql(pid)) == "0") {
             return true;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -63,11 +66,20 @@ std::vector<std::string> loggedStatements(const std::string& pid) {
     path = "Z:" + path;  // the host's file system under Wine
 #endif
     std::ifstream log(path);
-    const std::regex entry("\\[" + pid + "\\] LOG:  (?:statement|execute [^:]*): (.*)");
-    const std::regex marker("\\$[0-9]+");
     std::vector<std::string> statements;
     std::string line;
     std::smatch m;
+    if (words().maria()) {
+        // "[time] <id> Query|Prepare\t<text>"; Execute repeats a prepared
+        // text with its values.
+        const std::regex entry("^(?:\\S+\\s+\\S+)?\\s+" + pid + " (?:Query|Prepare)\t(.*)$");
+        while (std::getline(log, line)) {
+            if (std::regex_search(line, m, entry)) statements.push_back(m[1].str());
+        }
+        return statements;
+    }
+    const std::regex entry("\\[" + pid + "\\] LOG:  (?:statement|execute [^:]*): (.*)");
+    const std::regex marker("\\$[0-9]+");
     while (std::getline(log, line)) {
         if (std::regex_search(line, m, entry)) {
             statements.push_back(std::regex_replace(m[1].str(), marker, "?"));

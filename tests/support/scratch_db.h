@@ -1,6 +1,7 @@
-// A connection to the test cluster whose session sees its own private copies
-// of the host's tables (temporary tables shadow the real ones), so that test
-// programs running side by side never see each other's rows.
+// A connection to the test server of the run's engine whose session sees its
+// own private copies of the host's tables (temporary tables shadow the real
+// ones), so that test programs running side by side never see each other's
+// rows.
 #pragma once
 
 #include <initializer_list>
@@ -11,8 +12,9 @@
 
 namespace qx::test {
 
-// Data source of the test cluster besides "dinoraasa".
-inline constexpr const char* kTestDataSource = "qxtest";
+// Data source of the test server besides "dinoraasa": "qxtest" on
+// PostgreSQL, "qxmaria" on MariaDB.
+std::string testDataSource();
 
 // Runs statements that return no rows.
 void run(Query& query, std::initializer_list<std::string> statements);
@@ -31,7 +33,9 @@ std::string backendPid(Query& query);
 bool sessionGone(Query& observer, const std::string& pid);
 
 // The statements the server logged for the session with that process id,
-// in order, with the server's parameter markers ($1, $2, ...) written as ?.
+// in order, with the server's parameter markers ($1, $2, ...) written as ?:
+// PostgreSQL's statement log, or MariaDB's general log, where each statement
+// of MariaDB's driver is prepared with its markers and then executed.
 std::vector<std::string> loggedStatements(const std::string& pid);
 
 }  // namespace qx::test

@@ -13,6 +13,7 @@
 #include "common/ansi_text.h"
 #include "duty/card_transaction.h"
 #include "duty/duty_module.h"
+#include "duty/driver_settings.h"
 #include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #include "localisation/datapacket.h"
@@ -158,9 +159,11 @@ ConnectFault classifyConnectError(const DbError& error) {
     if (state == "IM002" || says("data source name not found") || says("no default driver"))
         return ConnectFault::UnknownSource;
     if (says("without a diagnostic record")) return ConnectFault::NoReason;
+    // MariaDB's driver: "Can't connect to server on '...'" (HY000), and
+    // "Unknown server host" for a name that does not resolve.
     if (state == "08001" || state == "08S01" || state == "HYT00" || says("could not connect") ||
-        says("connection refused") || says("timeout") || says("timed out") || says("no route to host") ||
-        says("could not translate host name"))
+        says("can't connect") || says("connection refused") || says("timeout") || says("timed out") ||
+        says("no route to host") || says("could not translate host name") || says("unknown server host"))
         return ConnectFault::Unreachable;
     return ConnectFault::Other;
 }
@@ -465,33 +468,6 @@ void checkCardNumbers(Report& report, odbc::Connection& connection) {
 
 namespace {
 
-// The keywords and values of a connection string; a value in braces may hold
-// semicolons.
-std::vector<std::pair<std::string, std::string>> connectionPairs(const std::string& text) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t equals = text.find('=', i);
-        if (equals == std::string::npos) break;
-        std::string key = text.substr(i, equals - i);
-        std::size_t end = 0;
-        std::string value;
-        if (equals + 1 < text.size() && text[equals + 1] == '{') {
-            const std::size_t close = text.find('}', equals + 2);
-            end = close == std::string::npos ? text.size() : close + 1;
-            value = text.substr(equals + 2, (close == std::string::npos ? text.size() : close) - equals - 2);
-        } else {
-            end = text.find(';', equals + 1);
-            if (end == std::string::npos) end = text.size();
-            value = text.substr(equals + 1, end - equals - 1);
-        }
-        pairs.emplace_back(std::move(key), std::move(value));
-        i = text.find(';', end);
-        i = i == std::string::npos ? text.size() : i + 1;
-    }
-    return pairs;
-}
-
 bool positive(const std::string& value) {
     const long number = std::strtol(value.c_str(), nullptr, 10);
     return number > 0;
@@ -502,7 +478,7 @@ bool positive(const std::string& value) {
 std::optional<std::string> keepaliveSettings(const std::string& driverName, const std::string& completedConnection) {
     if (asciiLower(driverName).find("psqlodbc") == std::string::npos) return std::nullopt;
     std::vector<std::string> found;
-    for (const auto& [key, value] : connectionPairs(completedConnection)) {
+    for (const auto& [key, value] : odbc::connectionPairs(completedConnection)) {
         const std::string name = asciiLower(key);
         if ((name == "keepalivetime" || name == "keepaliveinterval") && positive(value)) {
             found.push_back(key + "=" + value);

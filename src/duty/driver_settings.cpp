@@ -1,0 +1,66 @@
+#include "duty/driver_settings.h"
+
+#include "common/ansi_text.h"
+
+namespace qx::odbc {
+
+std::vector<std::pair<std::string, std::string>> connectionPairs(std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t equals = text.find('=', i);
+        if (equals == std::string_view::npos) break;
+        std::string key = trim(text.substr(i, equals - i));
+        std::string value;
+        size_t end = equals + 1;
+        if (end < text.size() && text[end] == '{') {
+            // Up to the "}" that is not doubled.
+            for (++end; end < text.size(); ++end) {
+                if (text[end] == '}') {
+                    if (end + 1 < text.size() && text[end + 1] == '}') {
+                        value += '}';
+                        ++end;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                value += text[end];
+            }
+            end = text.find(';', end);
+        } else {
+            end = text.find(';', end);
+            value =
+                std::string(text.substr(equals + 1, (end == std::string_view::npos ? text.size() : end) - equals - 1));
+        }
+        pairs.emplace_back(std::move(key), std::move(value));
+        i = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    return pairs;
+}
+
+std::string connectionValue(std::string_view connectionString, std::string_view keyword) {
+    for (auto& [key, value] : connectionPairs(connectionString)) {
+        if (equalsIgnoringAsciiCase(key, keyword)) return value;
+    }
+    return {};
+}
+
+bool isMariaDbDriver(std::string_view driver) {
+    const std::string name = asciiLower(driver);
+    return name.find("mariadb") != std::string::npos || name.find("maodbc") != std::string::npos;
+}
+
+std::string withLoginLimit(const std::string& connectionString, std::string_view driver, int seconds) {
+    if (seconds <= 0 || !isMariaDbDriver(driver)) return connectionString;
+    std::string text = connectionString;
+    if (!text.empty() && text.back() != ';') text += ';';
+    return text + "CONN_TIMEOUT=" + std::to_string(seconds);
+}
+
+std::string serverStatementLimitSql(std::string_view dbmsName, int seconds) {
+    if (!equalsIgnoringAsciiCase(dbmsName, "MariaDB")) return {};
+    return "SET SESSION max_statement_time=" + std::to_string(seconds < 0 ? 0 : seconds);
+}
+
+}  // namespace qx::odbc

@@ -1,0 +1,47 @@
+// What the library tells a driver, or the database behind it, besides the
+// ODBC attributes: the limits for the drivers that do not take them from the
+// attributes. The ODBC attributes stay the way every driver is asked first
+// (see odbc.cpp); these add the driver's or the server's own words.
+//
+// MariaDB Connector/ODBC (3.1) takes neither limit from its attribute: it
+// answers SQL_ATTR_QUERY_TIMEOUT with 01S02 "Option value changed to default
+// (no timeout)" and keeps no statement limit, and it leaves a login that the
+// server takes but does not answer waiting without end whatever
+// SQL_ATTR_LOGIN_TIMEOUT says. Its own CONN_TIMEOUT keyword bounds that login,
+// and MariaDB's session variable max_statement_time (seconds) has the server
+// end a statement that runs longer, a wait for another session's row lock
+// included (error 1969, "Query execution was interrupted (max_statement_time
+// exceeded)"), as psqlODBC has PostgreSQL do with statement_timeout.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qx::odbc {
+
+// The keywords and values of an ODBC connection string, in order. A value in
+// braces may hold ";" and "}}" for "}".
+std::vector<std::pair<std::string, std::string>> connectionPairs(std::string_view connectionString);
+
+// The value of a keyword (compared without regard to case); empty when the
+// string does not have it.
+std::string connectionValue(std::string_view connectionString, std::string_view keyword);
+
+// Whether a driver, as the driver manager names it (a data source's driver:
+// its registered name, or its file under unixODBC), is MariaDB Connector/ODBC.
+bool isMariaDbDriver(std::string_view driver);
+
+// The connection string with the login limit added in the driver's own words
+// where its attribute is not enough: ";CONN_TIMEOUT=<seconds>" for MariaDB's
+// driver. Unchanged for any other driver, or without a limit.
+std::string withLoginLimit(const std::string& connectionString, std::string_view driver, int seconds);
+
+// The statement that gives a session the statement limit on the server, for
+// a database product (SQL_DBMS_NAME) whose driver keeps no limit of its own:
+// "SET SESSION max_statement_time=<seconds>" for MariaDB (0: none). Empty
+// when the product has no such setting the library knows.
+std::string serverStatementLimitSql(std::string_view dbmsName, int seconds);
+
+}  // namespace qx::odbc

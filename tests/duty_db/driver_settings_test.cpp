@@ -1,0 +1,66 @@
+// What the library adds for the drivers that do not take its limits from the
+// ODBC attributes, and the connection strings it reads them from.
+#include <gtest/gtest.h>
+
+#include "duty/driver_settings.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+TEST(DriverSettings, ConnectionStringsSplitIntoKeywordsAndValues) {
+    const struct {
+        std::string text;
+        Pairs pairs;
+    } cases[] = {
+        {"DSN=qxmaria;UID=dba;PWD=KRe7tmqB", {{"DSN", "qxmaria"}, {"UID", "dba"}, {"PWD", "KRe7tmqB"}}},
+        {"DSN=a;", {{"DSN", "a"}}},
+        {"", {}},
+        // Braces hold separators, "}}" stands for "}".
+        {"DSN={x;y}}=z};PWD=p", {{"DSN", "x;y}=z"}, {"PWD", "p"}}},
+        {"pqopt={keepalives_count=3 tcp_user_timeout=30000};KeepaliveTime=15",
+         {{"pqopt", "keepalives_count=3 tcp_user_timeout=30000"}, {"KeepaliveTime", "15"}}},
+        {" DSN = a ;UID=", {{"DSN", " a "}, {"UID", ""}}},
+        // A value runs to the next ";"; text without "=" ends the pairs.
+        {"DSN=a=b;junk", {{"DSN", "a=b"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(qx::odbc::connectionPairs(c.text), c.pairs);
+    }
+    EXPECT_EQ(qx::odbc::connectionValue("dsn=qxmaria;UID=dba", "DSN"), "qxmaria");
+    EXPECT_EQ(qx::odbc::connectionValue("DSN=qxmaria;UID=dba", "Driver"), "");
+}
+
+TEST(DriverSettings, MariaDbsDriverIsKnownByItsNameOrItsFile) {
+    for (const char* driver : {"MariaDB ODBC 3.1 Driver", "MariaDB Unicode",
+                               "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "maodbc.dll", "MARIADB"}) {
+        EXPECT_TRUE(qx::odbc::isMariaDbDriver(driver)) << driver;
+    }
+    for (const char* driver : {"PostgreSQL ANSI", "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", "SQL Server", ""}) {
+        EXPECT_FALSE(qx::odbc::isMariaDbDriver(driver)) << driver;
+    }
+}
+
+// MariaDB's driver bounds a login only by its own keyword; any other driver
+// gets the string unchanged.
+TEST(DriverSettings, TheLoginLimitIsAddedInMariaDbsWordsOnly) {
+    const std::string login = "DSN=qxmaria;UID=dba;PWD=KRe7tmqB";
+    EXPECT_EQ(qx::odbc::withLoginLimit(login, "MariaDB Unicode", 15), login + ";CONN_TIMEOUT=15");
+    EXPECT_EQ(qx::odbc::withLoginLimit(login + ";", "libmaodbc.so", 3), login + ";CONN_TIMEOUT=3");
+    EXPECT_EQ(qx::odbc::withLoginLimit(login, "MariaDB Unicode", 0), login);
+    EXPECT_EQ(qx::odbc::withLoginLimit(login, "PostgreSQL ANSI", 15), login);
+    EXPECT_EQ(qx::odbc::withLoginLimit(login, "", 15), login);
+}
+
+TEST(DriverSettings, MariaDbServersTakeTheStatementLimitAsASessionSetting) {
+    EXPECT_EQ(qx::odbc::serverStatementLimitSql("MariaDB", 30), "SET SESSION max_statement_time=30");
+    EXPECT_EQ(qx::odbc::serverStatementLimitSql("mariadb", 0), "SET SESSION max_statement_time=0");
+    EXPECT_EQ(qx::odbc::serverStatementLimitSql("MariaDB", -1), "SET SESSION max_statement_time=0");
+    // Others keep the limit in the driver, or have no setting the library knows.
+    EXPECT_EQ(qx::odbc::serverStatementLimitSql("PostgreSQL", 30), "");
+    EXPECT_EQ(qx::odbc::serverStatementLimitSql("MySQL", 30), "");
+    EXPECT_EQ(qx::odbc::serverStatementLimitSql("", 30), "");
+}
+
+}  // namespace
