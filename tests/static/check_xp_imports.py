@@ -51,6 +51,7 @@ HEADERS = {
     "ole32.dll": ["objbase.h", "ole2.h"],
     "oleaut32.dll": ["oleauto.h"],
     "odbc32.dll": ["sql.h", "sqlext.h"],
+    "odbccp32.dll": ["odbcinst.h"],
     "winmm.dll": ["mmsystem.h"],
     "uxtheme.dll": ["uxtheme.h"],
 }
