@@ -62,6 +62,10 @@ package() {
     { cat "$stage/check_dll.log" >&2; echo "package: the release DLL fails its static checks" >&2; return 1; }
   python3 "$src/tests/static/check_release.py" "$stage/package" "$stage/symbols" "$triple" "$out/bin" ||
     { echo "package: the release binaries fail their checks" >&2; return 1; }
+  # What sites install loads on Windows XP SP3: no import the XP headers lack.
+  (cd "$stage/package" && python3 "$src/tests/static/check_xp_imports.py" --cc "$triple-gcc-posix" \
+    --objdump "$triple-objdump" "${programs[@]}") ||
+    { echo "package: the release binaries import functions Windows XP lacks" >&2; return 1; }
 
   mkdir -p "$dist"
   rm -f "$dist/qxempduty-$version-win32.zip" "$dist/qxempduty-$version-win32-symbols.zip"

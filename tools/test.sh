@@ -5,7 +5,8 @@
 # real PostgreSQL; the shipped i686 build under the WoW64 root's Wine on Xvfb,
 # with the static checks of its DLL; the x86_64 twin under the machine's
 # wine64, a second platform; the packet-reader fuzzer; then the release
-# package, built twice and compared. Exits non-zero on any failure.
+# package, built twice and compared; and the native qxcheck that people run
+# (no sanitizers) on a healthy test database. Exits non-zero on any failure.
 #
 # The Wine suites spend most of their time waiting on windows and the
 # database, so the next build runs beside each of them at the lowest CPU
@@ -119,7 +120,7 @@ trap 'interrupted HUP 129' HUP
 # --- the tests -----------------------------------------------------------------------
 
 step "$root/tools/setup.sh"
-step "$root/tools/build.sh" native win32
+step "$root/tools/build.sh" native win32 tools
 mkdir -p "$build"
 
 status=0
@@ -134,6 +135,20 @@ run() {
 }
 
 run native -j "$(nproc)"
+
+# The native programs people run, built without sanitizers: qxcheck on a
+# healthy test database (on the native tree's port, free again) exits 0.
+echo "== tools"
+tools_db=$build/tools/testenv/db
+suite_tree=$build/tools
+if step "$root/tools/testdb.sh" start "$tools_db" $(($(qx_test_port_base) + 1)); then
+  step env ODBCINI="$tools_db/odbc.ini" "$build/tools/bin/qxcheck" || status=1
+else
+  status=1
+fi
+step "$root/tools/testdb.sh" stop "$tools_db" || status=1
+suite_tree=
+
 background build-win64 "$root/tools/build.sh" win64
 # GUI tests share one display and the keyboard focus: one at a time.
 run win32 -j 1

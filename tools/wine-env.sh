@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A private Wine world for the tests and the demo: its own prefix (code page 936,
-# the CJK font linked to Tahoma), its own Xvfb display, and the ODBC data sources
-# of the test databases (a testdb.sh cluster, a testmaria.sh server). Nothing of the
-# user's own prefix or ODBC settings is used.
+# Wine's Tahoma, the CJK font linked to it), its own Xvfb display, and the ODBC
+# data sources of the test databases (a testdb.sh cluster, a testmaria.sh server).
+# Nothing of the user's own prefix or ODBC settings is used.
 #
 #   wine-env.sh start [--wow64] DIR [ODBCINI...]  create DIR/prefix, start Xvfb, write DIR/env
 #   wine-env.sh stop DIR                          stop wineserver and Xvfb
@@ -105,6 +105,18 @@ ENV
   # shellcheck disable=SC1091
   . "$dir/env"
   wine_tool wine wineboot -i >/dev/null 2>&1
+  if [ $flavour = wine64 ]; then
+    # The dialogs are laid out for Tahoma. Debian's wine64 does not load the
+    # fonts of its fonts-wine package by itself (it never looks in their
+    # folder) and would draw Tahoma in whatever font comes closest (the CJK
+    # font); the prefix's own Fonts folder is loaded. The root's Wine has its
+    # fonts where it looks for them.
+    wine_fonts=/usr/share/wine/fonts
+    [ -f $wine_fonts/tahoma.ttf ] && [ -f $wine_fonts/tahomabd.ttf ] ||
+      { echo "wine-env: $wine_fonts has no Tahoma (fonts-wine; tools/setup.sh installs it)" >&2; exit 1; }
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp $wine_fonts/tahoma.ttf $wine_fonts/tahomabd.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   reg() { wine_tool wine reg add "$@" /f >/dev/null 2>&1; }
   reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
     /v Tahoma /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei'

@@ -14,6 +14,17 @@ UINT windowsPage(unsigned codePage) { return codePage == kAnsiCodePage ? CP_ACP 
 // it counts as unknown, as natively.
 bool usable(UINT page) { return page != CP_UTF7; }
 
+bool hasLoneSurrogate(std::u16string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char16_t c = text[at];
+        if (c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF)
+            ++at;  // a pair
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::u16string> decode(std::string_view text, UINT page) {
     if (!usable(page)) return std::nullopt;
     const int length = static_cast<int>(text.size());
@@ -47,9 +58,12 @@ std::optional<std::string> Encoder::exact(std::u16string_view text) {
     const int length = static_cast<int>(text.size());
     // UTF-8 refuses lone surrogates and has no default character; every
     // other code page is asked for no best-fit look-alikes and to tell when
-    // it put its default character in.
+    // it put its default character in. Lone surrogates are looked for here:
+    // Windows XP fails every call that passes WC_ERR_INVALID_CHARS (an
+    // unknown flag to it), and without the flag a system converts them.
     const bool utf8 = page == CP_UTF8;
-    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    if (utf8 && hasLoneSurrogate(text)) return std::nullopt;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
     BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
     const int size = WideCharToMultiByte(page, flags, wide, length, nullptr, 0, nullptr, usedDefaultOut);

@@ -1,5 +1,8 @@
 #include "duty/driver_settings.h"
 
+#include <charconv>
+#include <cstdint>
+
 #include "common/ansi_text.h"
 
 namespace qx::odbc {
@@ -56,6 +59,49 @@ std::string withLoginLimit(const std::string& connectionString, std::string_view
     std::string text = connectionString;
     if (!text.empty() && text.back() != ';') text += ';';
     return text + "CONN_TIMEOUT=" + std::to_string(seconds);
+}
+
+namespace {
+
+bool isOptionKey(std::string_view key) {
+    return equalsIgnoringAsciiCase(key, "OPTION") || equalsIgnoringAsciiCase(key, "OPTIONS");
+}
+
+// The bits of an OPTION value; a value that is no number counts as none set,
+// as the driver reads it.
+std::uint32_t optionBits(std::string_view value) {
+    const std::string text = trim(value);
+    std::uint32_t bits = 0;
+    std::from_chars(text.data(), text.data() + text.size(), bits);
+    return bits;
+}
+
+}  // namespace
+
+std::string withMatchedRowCounts(const std::string& connectionString, std::string_view driver,
+                                 std::string_view dataSourceOption) {
+    constexpr std::uint32_t kFoundRows = 2;
+    if (!isMariaDbDriver(driver)) return connectionString;
+    std::uint32_t bits = optionBits(dataSourceOption);
+    // The other pairs in their order, braced where their value needs it; the
+    // string's own OPTION goes to the end with the flag added.
+    std::string text;
+    for (const auto& [key, value] : connectionPairs(connectionString)) {
+        if (isOptionKey(key)) {
+            bits = optionBits(value);
+            continue;
+        }
+        text += key + "=";
+        if (value.find_first_of(";{}") != std::string::npos || value != trim(value)) {
+            text += '{';
+            for (char c : value) text += c == '}' ? std::string("}}") : std::string(1, c);
+            text += '}';
+        } else {
+            text += value;
+        }
+        text += ';';
+    }
+    return text + "OPTION=" + std::to_string(bits | kFoundRows);
 }
 
 std::string serverStatementLimitSql(std::string_view dbmsName, int seconds) {

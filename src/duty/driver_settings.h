@@ -38,6 +38,15 @@ bool isMariaDbDriver(std::string_view driver);
 // driver. Unchanged for any other driver, or without a limit.
 std::string withLoginLimit(const std::string& connectionString, std::string_view driver, int seconds);
 
+// The connection string with MariaDB's "found rows" flag (2) set in the
+// driver's OPTION bits, so that a row count tells the rows a statement
+// matched, as other drivers count them, not only those whose values it
+// changed. The bits come from the string's own OPTION (or OPTIONS), else from
+// `dataSourceOption`, the data source's setting; the other bits stay as they
+// are. Unchanged for any other driver.
+std::string withMatchedRowCounts(const std::string& connectionString, std::string_view driver,
+                                 std::string_view dataSourceOption);
+
 // The statement that gives a session the statement limit on the server, for
 // a database product (SQL_DBMS_NAME) whose driver keeps no limit of its own:
 // "SET SESSION max_statement_time=<seconds>" for MariaDB (0: none). Empty

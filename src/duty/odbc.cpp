@@ -214,13 +214,12 @@ void Connection::connect(const std::string& odbcConnectionString) {
         allocateConnectionHandle();
     }
     applyLoginLimit();
-    const int loginSeconds = timeLimits().loginSeconds;
     std::string in = odbcConnectionString;
-    if (loginSeconds > 0) {
-        std::string driver = connectionValue(in, "DRIVER");
-        if (driver.empty()) driver = dataSourceDriver(connectionValue(in, "DSN"));
-        in = withLoginLimit(in, driver, loginSeconds);
-    }
+    const std::string dataSource = connectionValue(in, "DSN");
+    std::string driver = connectionValue(in, "DRIVER");
+    if (driver.empty()) driver = dataSourceDriver(dataSource);
+    in = withLoginLimit(in, driver, timeLimits().loginSeconds);
+    if (isMariaDbDriver(driver)) in = withMatchedRowCounts(in, driver, dataSourceOption(dataSource));
     std::vector<SQLCHAR> out(4096);
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQL_ERROR;
@@ -246,6 +245,21 @@ void Connection::connect(const std::string& odbcConnectionString) {
                                          &nameLength))
                     ? bufferText(name, nameLength)
                     : std::string();
+}
+
+// The driver bits a data source keeps under OPTION (or its alias OPTIONS),
+// read as its driver reads them: through the driver manager's installer
+// library, from odbc.ini or the registry. Empty without a data source or the
+// setting.
+std::string Connection::dataSourceOption(const std::string& dataSource) {
+    if (dataSource.empty()) return {};
+    for (const char* key : {"OPTION", "OPTIONS"}) {
+        std::array<char, 64> value{};
+        const int length = SQLGetPrivateProfileString(dataSource.c_str(), key, "", value.data(),
+                                                      static_cast<int>(value.size()), "odbc.ini");
+        if (length > 0) return std::string(value.data(), std::min<std::size_t>(length, value.size() - 1));
+    }
+    return {};
 }
 
 // The driver the driver manager lists for a data source (SQLDataSources' second

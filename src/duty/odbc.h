@@ -100,6 +100,7 @@ private:
     void allocateConnectionHandle();
     void applyLoginLimit();
     std::string dataSourceDriver(const std::string& dataSource) const;
+    static std::string dataSourceOption(const std::string& dataSource);
     void setServerStatementLimit(int seconds);
 
     unique_env env_;

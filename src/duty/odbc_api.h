@@ -9,6 +9,8 @@
 #endif
 #include <sql.h>
 #include <sqlext.h>
+// The installer library's reading of data source settings.
+#include <odbcinst.h>
 
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "localisation/file_system.h"
 
+#include <atomic>
 #include <utility>
 
 namespace qx::files {
@@ -10,7 +11,15 @@ FaultInjector& injector() {
     return instance;
 }
 
+std::atomic<std::uint32_t> clockOffset{0};
+
 }  // namespace
+
+std::uint32_t steadyMilliseconds() {
+    return detail::systemMilliseconds() + clockOffset.load(std::memory_order_relaxed);
+}
+
+void setSteadyClockOffsetForTesting(std::uint32_t offset) { clockOffset.store(offset, std::memory_order_relaxed); }
 
 void setFaultInjectorForTesting(FaultInjector f) { injector() = std::move(f); }
 

@@ -1,5 +1,6 @@
-// The few file-system and module operations the translation table needs, one
-// implementation per platform (file_system_posix.cpp, file_system_win.cpp).
+// The few file-system, module and clock operations the translation table
+// needs, one implementation per platform (file_system_posix.cpp,
+// file_system_win.cpp).
 // Paths are 8-bit texts in the ANSI code page. Failures throw FileError with
 // the system's own message.
 #pragma once
@@ -7,6 +8,7 @@
 #include "common/error.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,6 +69,19 @@ struct FileAge {
 };
 std::vector<FileAge> filesStartingWith(const std::string& pathPrefix) noexcept;
 
+// A clock for timing the short waits for a busy file: milliseconds from an
+// arbitrary start, counting while the process runs, wrapping around at 2^32
+// (after 49.7 days). The unsigned difference of two readings is the time
+// between them while that is shorter.
+std::uint32_t steadyMilliseconds();
+
+// Suspends the calling thread for about `ms` milliseconds.
+void pauseMilliseconds(std::uint32_t ms);
+
+// For tests: an amount added to every reading of steadyMilliseconds, to put
+// its count anywhere, such as just before it wraps around. 0 removes it.
+void setSteadyClockOffsetForTesting(std::uint32_t offset);
+
 // For tests: a function that each of the four operations above calls first,
 // with the path it works on. It may throw a FileError in the system's place,
 // or return to let the operation run. An empty function removes it.
@@ -77,6 +92,8 @@ void setFaultInjectorForTesting(FaultInjector injector);
 namespace detail {
 // Called by the platform implementations at the start of each operation.
 void injectFault(FileOperation operation, const std::string& path);
+// The platform's own millisecond count, under steadyMilliseconds.
+std::uint32_t systemMilliseconds();
 }  // namespace detail
 
 }  // namespace qx::files

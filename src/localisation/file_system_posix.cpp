@@ -7,6 +7,7 @@
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -128,6 +129,14 @@ bool renameIfFree(const std::string& from, const std::string& to) {
 }
 
 void removeFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
+
+std::uint32_t detail::systemMilliseconds() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    // The low 32 bits: the count wraps around as the contract says.
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void pauseMilliseconds(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::vector<FileAge> filesStartingWith(const std::string& pathPrefix) noexcept {
     std::vector<FileAge> found;

@@ -125,6 +125,10 @@ bool renameIfFree(const std::string& from, const std::string& to) {
 
 void removeFile(const std::string& path) noexcept { DeleteFileA(path.c_str()); }
 
+std::uint32_t detail::systemMilliseconds() { return GetTickCount(); }
+
+void pauseMilliseconds(std::uint32_t ms) { Sleep(ms); }
+
 std::vector<FileAge> filesStartingWith(const std::string& pathPrefix) noexcept {
     std::vector<FileAge> found;
     try {

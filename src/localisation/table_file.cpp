@@ -5,33 +5,34 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
-#include <thread>
 
 namespace qx::tablefile {
 namespace {
 
-using namespace std::chrono_literals;
-
 // Another process that reads or replaces the file holds it for milliseconds;
 // a second covers that with room to spare and is short enough for a person
 // waiting for the dialog.
-constexpr auto kRetryFor = 1000ms;
-constexpr auto kRetryPause = 50ms;
+constexpr std::uint32_t kRetryForMs = 1000;
+constexpr std::uint32_t kRetryPauseMs = 50;
 
 // Runs `operation` until it succeeds, fails in a way `worthRetrying` refuses,
-// or the time for trying again is over; the last failure is thrown.
+// or the time for trying again is over; the last failure is thrown. The time
+// taken is a difference of two clock readings, which stays right when the
+// clock's count wraps around in between.
 template <class Operation, class Predicate>
 auto retrying(Operation operation, Predicate worthRetrying) {
-    const auto until = std::chrono::steady_clock::now() + kRetryFor;
+    const std::uint32_t start = files::steadyMilliseconds();
     for (;;) {
         try {
             return operation();
         } catch (const files::FileError& e) {
-            if (!worthRetrying(e) || std::chrono::steady_clock::now() + kRetryPause > until) throw;
+            const std::uint32_t taken = files::steadyMilliseconds() - start;
+            if (!worthRetrying(e) || taken > kRetryForMs - kRetryPauseMs) throw;
         }
-        std::this_thread::sleep_for(kRetryPause);
+        files::pauseMilliseconds(kRetryPauseMs);
     }
 }
 

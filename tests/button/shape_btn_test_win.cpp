@@ -440,13 +440,13 @@ struct MouseStep {
     std::optional<bool> looksPressed{};  // the screen comes to show the pressed (or the raised) look
     bool staysRaised = false;            // the pressed look does not show within 400 ms
     std::optional<bool> down{}, tracking{}, captured{};
-    std::optional<int> glyphLeft{};  // where the glyph sits now
-    std::optional<int> clicks{};     // the clicks so far
+    std::optional<POINT> glyphShift{};  // how far right and down the glyph sits from its raised place
+    std::optional<int> clicks{};        // the clicks so far
 };
 
 // A sequence and the clicks it makes, each giving the form the button's
 // modal result. Afterwards the button is up, nothing holds the capture, the
-// card box keeps the focus and the button looks raised.
+// card box keeps the focus and the button looks raised, its glyph back in place.
 struct MouseSequence {
     const char* what;
     std::vector<MouseStep> steps;
@@ -489,6 +489,9 @@ void runMouseSequence(const MouseSequence& sequence) {
     ASSERT_TRUE(watch.hooked());
     ASSERT_EQ(GetFocus(), d.edit.handle());
     ASSERT_TRUE(d.looksPressed(false));
+    // Where the glyph sits raised depends on the caption's width in the
+    // platform's font; the steps say where it sits from there.
+    const TRect raisedGlyph = d.button.glyphRect();
     for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
         const MouseStep& step = sequence.steps[i];
         SCOPED_TRACE("step " + std::to_string(i + 1));
@@ -521,8 +524,9 @@ void runMouseSequence(const MouseSequence& sequence) {
         if (step.captured) {
             EXPECT_EQ(GetCapture() != nullptr, *step.captured);
         }
-        if (step.glyphLeft) {
-            EXPECT_EQ(d.button.glyphRect().left, *step.glyphLeft);
+        if (step.glyphShift) {
+            EXPECT_EQ(d.button.glyphRect().left - raisedGlyph.left, step.glyphShift->x);
+            EXPECT_EQ(d.button.glyphRect().top - raisedGlyph.top, step.glyphShift->y);
         }
         if (step.clicks) {
             EXPECT_EQ(d.clicks, *step.clicks);
@@ -537,6 +541,7 @@ void runMouseSequence(const MouseSequence& sequence) {
     EXPECT_FALSE(d.button.tracking());
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_TRUE(d.looksPressed(false));
+    EXPECT_EQ(d.button.glyphRect(), raisedGlyph) << "the glyph is back in its raised place";
     EXPECT_EQ(GetFocus(), d.edit.handle()) << "the focus stays in the card box";
 }
 
@@ -552,7 +557,7 @@ TEST(ShapeButtonMouse, ClicksOnlyWhenTheLeftButtonIsReleasedOverIt) {
         // Pressed, the glyph sits one pixel lower and further right.
         {"press and release inside",
          {{.action = Move, .at = {40, 20}},
-          {.action = LeftDown, .looksPressed = true, .down = true, .tracking = true, .glyphLeft = 39},
+          {.action = LeftDown, .looksPressed = true, .down = true, .tracking = true, .glyphShift = POINT{1, 1}},
           {.action = LeftUp}},
          1},
         {"leave and come back, pressed only inside",

@@ -23,6 +23,7 @@
 #include "localisation/table_file.h"
 #include "support/table_test_support.h"
 #include "support/gui_helpers_win.h"
+#include "support/text_ink_win.h"
 
 namespace qx {
 namespace {
@@ -415,14 +416,6 @@ Layout layoutAtWidth(const std::string& text, int width) {
 
 int linesAtWidth(const std::string& text, int width) { return layoutAtWidth(text, width).lines; }
 
-// The major version of the Wine the test runs under, 0 on Windows.
-int wineMajorVersion() {
-    using Version = const char*(__cdecl*)();
-    auto version = reinterpret_cast<Version>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
-    return version ? std::atoi(version()) : 0;
-}
-
 TEST(MessageDialog, LongTextWrapsAtTheLabelWidth) {
     // Short words, as many as make the platform break them into a different
     // number of lines at 457 pixels than at a width 25 pixels either side,
@@ -468,11 +461,19 @@ TEST(MessageDialog, LongTextWrapsAtTheLabelWidth) {
     // advance), inside the label.
     const int widest = layoutAtWidth(text, 457).widest;
     EXPECT_LT(right, 457);
-    if (wineMajorVersion() >= 9) {
-        // Wine 10 paints this label's text narrower than its own layout of
-        // the label's font measures (seen: ink to 382 of a 449-pixel line),
-        // in both widths; Wine 8 and Windows do not.
-        GTEST_SKIP() << "ink ends at " << right << " of a " << widest << "-pixel line";
+    // That holds only where the platform draws the label's font as wide as
+    // it measures it. Wine's Tahoma as Debian ships it (fonts-wine for the
+    // twin's Wine 8, the WoW64 root's Wine 10) does not: its bold face has
+    // the regular face's glyph shapes under the bold advances, and at 16
+    // pixels Wine draws even the regular face narrower than it measures it.
+    TFont regularFont = tahomaBold(-16, clWhite);
+    regularFont.bold = false;
+    const test::TextInk bold = test::measureTextInk(tahomaBold(-16, clWhite), "Cannot write file");
+    const test::TextInk regular = test::measureTextInk(regularFont, "Cannot write file");
+    if (!bold.inkEndsAtTheExtent()) {
+        GTEST_SKIP() << "the platform draws the label's font narrower than it measures it: \"Cannot write file\" in "
+                     << "Tahoma -16 bold: " << bold << "; regular: " << regular << ". The label's ink ends at " << right
+                     << " of a " << widest << "-pixel line.";
     }
     EXPECT_GT(right, widest - 20);
 }

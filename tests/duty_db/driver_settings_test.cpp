@@ -53,6 +53,33 @@ TEST(DriverSettings, TheLoginLimitIsAddedInMariaDbsWordsOnly) {
     EXPECT_EQ(qx::odbc::withLoginLimit(login, "", 15), login);
 }
 
+// MariaDB's driver counts only the rows whose values changed unless its
+// "found rows" bit (2) is set; the data source's other bits are kept.
+TEST(DriverSettings, MariaDbsDriverIsAskedForMatchedRowCounts) {
+    const std::string login = "DSN=qxmaria;UID=dba;PWD=KRe7tmqB";
+    const struct {
+        std::string text, driver, dataSourceOption, expected;
+    } cases[] = {
+        {login, "MariaDB Unicode", "", login + ";OPTION=2"},
+        {login, "libmaodbc.so", "8", login + ";OPTION=10"},
+        {login, "libmaodbc.so", "2", login + ";OPTION=2"},
+        {login, "libmaodbc.so", " 67108866 ", login + ";OPTION=67108866"},
+        {login, "libmaodbc.so", "junk", login + ";OPTION=2"},
+        // The string's own bits come before the data source's, wherever they stand.
+        {"Option=16;" + login, "libmaodbc.so", "8", login + ";OPTION=18"},
+        {login + ";OPTIONS=3;", "libmaodbc.so", "", login + ";OPTION=3"},
+        // Values that need braces keep them.
+        {"DSN={a;b}}c};PWD= p ", "libmaodbc.so", "", "DSN={a;b}}c};PWD={ p };OPTION=2"},
+        // Any other driver counts matched rows already.
+        {login, "PostgreSQL ANSI", "8", login},
+        {login, "", "", login},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.driver + " / " + c.dataSourceOption);
+        EXPECT_EQ(qx::odbc::withMatchedRowCounts(c.text, c.driver, c.dataSourceOption), c.expected);
+    }
+}
+
 TEST(DriverSettings, MariaDbServersTakeTheStatementLimitAsASessionSetting) {
     EXPECT_EQ(qx::odbc::serverStatementLimitSql("MariaDB", 30), "SET SESSION max_statement_time=30");
     EXPECT_EQ(qx::odbc::serverStatementLimitSql("mariadb", 0), "SET SESSION max_statement_time=0");

@@ -250,6 +250,16 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
          1,
          "select " + words().concat({text("OnTime", "''"), "'|'", text("OffTime", "'null'")}) + " from OnDuty",
          "2026-12-10 18:30:15|null"},
+        // Two desks clocking one employee in within one second: the second
+        // update changes no value but matches the record, and must say so, or
+        // the transaction would add a second record of the day.
+        {"clock-in again in the same second counts the record it matched",
+         {"insert into OnDuty values ('2026-12-10','0007','" + kZhang + "','P7','2026-12-10 18:30:15',null)", clock},
+         onDuty,
+         {date, user},
+         1,
+         "select count(*) from OnDuty",
+         "1"},
         {"clock-in without a record touches nothing",
          {clock},
          onDuty,

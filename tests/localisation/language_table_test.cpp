@@ -523,6 +523,34 @@ TEST_F(SharedTableFile, AFileThatCannotBeReadNowIsLeftAloneAndTheCallShowsTheBui
     }
 }
 
+TEST_F(SharedTableFile, TheWaitForABusyFileLastsASecondWhereverTheClockCountStands) {
+    // The clock's 32-bit count wraps around every 49.7 days; a wait across
+    // the wrap lasts as long as any other.
+    const struct {
+        const char* where;
+        std::uint32_t start;  // the count at the start of the wait
+    } cases[] = {
+        {"far from the wrap", 0x40000000u},
+        {"wrapping around in the middle of the wait", 0xFFFFFFFFu - 300},
+        {"wrapping around at once", 0xFFFFFFFFu},
+        {"just after the wrap", 2},
+    };
+    writeTranslatedFile();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        qx::files::setSteadyClockOffsetForTesting(0);
+        qx::files::setSteadyClockOffsetForTesting(c.start - qx::files::steadyMilliseconds());
+        failFirst(FileOperation::Read, FileFault::SharingViolation, -1);
+        const auto start = Clock::now();
+        qx::OpenLanguageTable();
+        const auto tookMs = msSince(start);
+        EXPECT_GT(calls, 5);
+        EXPECT_GE(tookMs, 900);
+        EXPECT_LT(tookMs, 3000);
+        qx::ReleaseLanguageTable();
+    }
+}
+
 TEST_F(SharedTableFile, AFileHeldForAMomentIsReadWhenItIsFree) {
     writeTranslatedFile();
     for (FileFault fault : {FileFault::SharingViolation, FileFault::Locked}) {

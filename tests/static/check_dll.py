@@ -16,7 +16,7 @@ import sys
 
 EXPORTS = {1: ("SetLanguageID", 4), 2: ("EmpOffDuty", 4), 3: ("EmpOnDuty", 4), 4: ("EmpTest", 0)}
 SYSTEM_DLLS = {
-    "kernel32.dll", "user32.dll", "gdi32.dll", "odbc32.dll", "ole32.dll", "oleaut32.dll",
+    "kernel32.dll", "user32.dll", "gdi32.dll", "odbc32.dll", "odbccp32.dll", "ole32.dll", "oleaut32.dll",
     "comctl32.dll", "msvcrt.dll", "advapi32.dll", "shell32.dll", "winmm.dll", "msimg32.dll",
     "comdlg32.dll", "version.dll", "uxtheme.dll",
 }

@@ -52,6 +52,7 @@ void TableFolderTest::SetUp() {
 
 void TableFolderTest::TearDown() {
     qx::files::setFaultInjectorForTesting({});
+    qx::files::setSteadyClockOffsetForTesting(0);
     try {
         qx::ReleaseLanguageTable();
     } catch (...) {
