@@ -29,8 +29,8 @@ std::string asciiLower(std::string_view text) {
 }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return asciiLowerChar(x) == asciiLowerChar(y); });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return asciiLowerChar(x) == asciiLowerChar(y); });
 }
 
 }  // namespace qx

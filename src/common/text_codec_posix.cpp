@@ -109,8 +109,8 @@ std::optional<std::u16string> decodeExact(std::string_view text, unsigned codePa
     std::u16string out;
     out.reserve(bytes->size() / 2);
     for (std::size_t i = 0; i + 1 < bytes->size(); i += 2) {
-        out += static_cast<char16_t>(static_cast<unsigned char>((*bytes)[i]) |
-                                     static_cast<unsigned char>((*bytes)[i + 1]) << 8);
+        out += static_cast<char16_t>(
+            static_cast<unsigned char>((*bytes)[i]) | static_cast<unsigned char>((*bytes)[i + 1]) << 8);
     }
     return out;
 }

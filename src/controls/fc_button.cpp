@@ -197,15 +197,9 @@ bool TfcButtonPressLogic::DialogChar(char c, std::string_view caption, bool canF
 
 void TfcButtonPressLogic::FocusMoved(FocusTarget target) {
     switch (target) {
-    case FocusTarget::ThisButton:
-        activeDefault_ = true;
-        break;
-    case FocusTarget::SiblingButton:
-        activeDefault_ = false;
-        break;
-    case FocusTarget::Other:
-        activeDefault_ = Default;
-        break;
+    case FocusTarget::ThisButton: activeDefault_ = true; break;
+    case FocusTarget::SiblingButton: activeDefault_ = false; break;
+    case FocusTarget::Other: activeDefault_ = Default; break;
     }
 }
 

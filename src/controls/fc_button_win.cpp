@@ -188,8 +188,7 @@ void TfcCustomBitBtn::DrawContent(HDC dc) {
     DrawCaption(dc, captionRect_);
     if ((logic_.Options & boFocusRect) && (logic_.Options & boFocusable) && focused()) {
         RECT fr{std::min(captionRect_.left, glyphRect_.left) - 2, std::min(captionRect_.top, glyphRect_.top) - 2,
-                std::max(captionRect_.right, glyphRect_.right) + 2,
-                std::max(captionRect_.bottom, glyphRect_.bottom) + 2};
+            std::max(captionRect_.right, glyphRect_.right) + 2, std::max(captionRect_.bottom, glyphRect_.bottom) + 2};
         SetBkColor(dc, RGB(255, 255, 255));
         SetTextColor(dc, RGB(0, 0, 0));
         DrawFocusRect(dc, &fr);
@@ -205,8 +204,8 @@ void TfcCustomBitBtn::DrawGlyph(HDC dc, const TRect& rect) {
     if (on || numGlyphs_ >= 2) {
         frame = GlyphFrame(glyph_, GlyphFrameIndex(on, logic_.Down(), over, numGlyphs_), fw);
     } else {
-        frame = EmbossedFrame(GlyphFrame(glyph_, 0, fw), colorToRGB(clBtnFace), colorToRGB(clBtnHighlight),
-                              colorToRGB(clBtnShadow));
+        frame = EmbossedFrame(
+            GlyphFrame(glyph_, 0, fw), colorToRGB(clBtnFace), colorToRGB(clBtnHighlight), colorToRGB(clBtnShadow));
     }
     const COLORREF transparent = TransparentColorOf(frame);
     unique_bitmap bmp = createBitmapFromPixels(frame);
@@ -342,10 +341,8 @@ LRESULT TfcCustomBitBtn::mouseActivate(WPARAM wp, LPARAM lp) {
 
 LRESULT TfcCustomBitBtn::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;  // the paint covers every pixel
-    case WM_MOUSEACTIVATE:
-        return mouseActivate(wp, lp);
+    case WM_ERASEBKGND: return 1;  // the paint covers every pixel
+    case WM_MOUSEACTIVATE: return mouseActivate(wp, lp);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
@@ -360,9 +357,7 @@ LRESULT TfcCustomBitBtn::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         // its own while this window holds the capture.
         logic_.MouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), (wp & MK_LBUTTON) != 0);
         return 0;
-    case WM_LBUTTONUP:
-        logic_.LeftUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        return 0;
+    case WM_LBUTTONUP: logic_.LeftUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
     case WM_CANCELMODE: {
         const LRESULT r = defaultHandler(msg, wp, lp);
         logic_.CancelMode();
@@ -372,9 +367,7 @@ LRESULT TfcCustomBitBtn::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         // Another window took the capture in the middle of a press.
         if (lp && reinterpret_cast<HWND>(lp) != handle()) logic_.CancelMode();
         return defaultHandler(msg, wp, lp);
-    case WM_ENABLE:
-        invalidate();
-        return defaultHandler(msg, wp, lp);
+    case WM_ENABLE: invalidate(); return defaultHandler(msg, wp, lp);
     case WM_SIZE: {
         const LRESULT r = defaultHandler(msg, wp, lp);
         sizeChanged();
@@ -391,8 +384,7 @@ LRESULT TfcCustomBitBtn::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == VK_SPACE || wp == ' ') return 0;  // the platform button would click again on the release
         break;
     case BM_SETSTATE:
-    case BM_CLICK:
-        return 0;  // the button's own Down decides its look; clicks come from here
+    case BM_CLICK: return 0;  // the button's own Down decides its look; clicks come from here
     }
     return TControl::handleMessage(msg, wp, lp);
 }
@@ -411,8 +403,7 @@ std::optional<LRESULT> TfcCustomBitBtn::handleParentNotification(UINT msg, WPARA
         mis->itemHeight = static_cast<UINT>(height());
         return TRUE;
     }
-    case WM_COMMAND:
-        return 0;  // the platform button's click notifications are not used
+    case WM_COMMAND: return 0;  // the platform button's click notifications are not used
     }
     return TControl::handleParentNotification(msg, wp, lp);
 }

@@ -39,8 +39,8 @@ std::vector<TfcBevelEdge> BevelEdges(const std::vector<TPoint>& pts, const TfcRe
     return edges;
 }
 
-std::vector<TfcBevelLine> BevelLines(const std::vector<TPoint>& pts, const TfcRegionTest& contains, bool pressed,
-                                     int k) {
+std::vector<TfcBevelLine> BevelLines(
+    const std::vector<TPoint>& pts, const TfcRegionTest& contains, bool pressed, int k) {
     const std::vector<TfcBevelEdge> edges = BevelEdges(pts, contains);
     std::vector<TfcBevelLine> lines;
     const auto shifted = [](TPoint p, TPoint off, int n) { return TPoint{p.x + n * off.x, p.y + n * off.y}; };
@@ -49,12 +49,12 @@ std::vector<TfcBevelLine> BevelLines(const std::vector<TPoint>& pts, const TfcRe
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const bool dark = edges[i].inside == pressed;
         lines.push_back({shifted(pts[i], edges[i].offset, k + 1), shifted(pts[i + 1], edges[i].offset, k + 1),
-                         dark ? TfcBevelColor::BtnShadow : TfcBevelColor::Btn3DLight});
+            dark ? TfcBevelColor::BtnShadow : TfcBevelColor::Btn3DLight});
     }
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const bool dark = edges[i].inside == pressed;
         lines.push_back({shifted(pts[i], edges[i].offset, k), shifted(pts[i + 1], edges[i].offset, k),
-                         dark ? TfcBevelColor::BtnBlack : TfcBevelColor::BtnHighlight});
+            dark ? TfcBevelColor::BtnBlack : TfcBevelColor::BtnHighlight});
     }
     if (k == 1) {
         for (std::size_t i = 0; i < edges.size(); ++i) lines.push_back({pts[i], pts[i + 1], TfcBevelColor::BtnFocus});

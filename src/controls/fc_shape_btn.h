@@ -52,8 +52,8 @@ std::vector<TfcBevelEdge> BevelEdges(const std::vector<TPoint>& points, const Tf
 
 // The lines of the bevel in drawing order: the outer ring, the inner ring and,
 // with emphasis 1, the outline itself in the focus colour.
-std::vector<TfcBevelLine> BevelLines(const std::vector<TPoint>& points, const TfcRegionTest& contains, bool pressed,
-                                     int emphasis);
+std::vector<TfcBevelLine> BevelLines(
+    const std::vector<TPoint>& points, const TfcRegionTest& contains, bool pressed, int emphasis);
 
 // The colour outside the outline: pure red, blue or green, the first that
 // neither the face nor the outline's pen (resolved RGB) is.

@@ -84,8 +84,8 @@ unique_region TfcCustomShapeBtn::CreateShapeRegion(bool pressed) {
 }
 
 void TfcCustomShapeBtn::DrawShape(TfcBitmap& image, bool regionMode, bool pressed) {
-    DrawShapeInStyle(image, regionMode, pressed,
-                     !regionMode && clickInProgress() ? TfcShadeStyle::fbsNormal : shadeStyle_);
+    DrawShapeInStyle(
+        image, regionMode, pressed, !regionMode && clickInProgress() ? TfcShadeStyle::fbsNormal : shadeStyle_);
 }
 
 void TfcCustomShapeBtn::DrawShapeInStyle(TfcBitmap& image, bool regionMode, bool pressed, TfcShadeStyle style) {
@@ -134,16 +134,11 @@ void TfcCustomShapeBtn::DrawBevel(HDC dc, const std::vector<TPoint>& points, boo
     const TfcShadeColors& sc = shadeColors();
     const auto colourOf = [&](TfcBevelColor c) {
         switch (c) {
-        case TfcBevelColor::Btn3DLight:
-            return sc.Btn3DLight;
-        case TfcBevelColor::BtnHighlight:
-            return sc.BtnHighlight;
-        case TfcBevelColor::BtnShadow:
-            return sc.BtnShadow;
-        case TfcBevelColor::BtnBlack:
-            return sc.BtnBlack;
-        case TfcBevelColor::BtnFocus:
-            return sc.BtnFocus;
+        case TfcBevelColor::Btn3DLight: return sc.Btn3DLight;
+        case TfcBevelColor::BtnHighlight: return sc.BtnHighlight;
+        case TfcBevelColor::BtnShadow: return sc.BtnShadow;
+        case TfcBevelColor::BtnBlack: return sc.BtnBlack;
+        case TfcBevelColor::BtnFocus: return sc.BtnFocus;
         }
         return sc.BtnFocus;
     };

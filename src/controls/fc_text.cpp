@@ -185,12 +185,8 @@ void TfcCaptionText::draw(TextCanvas& canvas) {
         }
     }
     switch (style_) {
-    case TfcLabelStyle::fclsLowered:
-        drawEmbossedText(canvas, false);
-        break;
-    case TfcLabelStyle::fclsRaised:
-        drawEmbossedText(canvas, true);
-        break;
+    case TfcLabelStyle::fclsLowered: drawEmbossedText(canvas, false); break;
+    case TfcLabelStyle::fclsRaised: drawEmbossedText(canvas, true); break;
     case TfcLabelStyle::fclsDefault:
     case TfcLabelStyle::fclsOutline:  // the outline style is drawn plain
         drawStandardText(canvas);

@@ -10,8 +10,8 @@ namespace {
 
 constexpr TColor kYesGreen = 37632;  // RGB #009300
 
-void setUpButton(TfcShapeBtn& b, int left, const char* caption, TColor colour, const char* picture, int numGlyphs,
-                 int modalResult) {
+void setUpButton(
+    TfcShapeBtn& b, int left, const char* caption, TColor colour, const char* picture, int numGlyphs, int modalResult) {
     b.setBounds(left, 264, 113, 49);
     b.setCaption(caption);
     b.setColor(colour);

@@ -20,7 +20,7 @@ using Date = std::chrono::year_month_day;
 
 Date dateOf(const DateTime& value) {
     return Date{std::chrono::year{value.year}, std::chrono::month{static_cast<unsigned>(value.month)},
-                std::chrono::day{static_cast<unsigned>(value.day)}};
+        std::chrono::day{static_cast<unsigned>(value.day)}};
 }
 
 Date dayBefore(const Date& date) { return Date{std::chrono::sys_days{date} - std::chrono::days{1}}; }
@@ -28,7 +28,7 @@ Date dayBefore(const Date& date) { return Date{std::chrono::sys_days{date} - std
 std::string dateText(const Date& date) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
     return buffer;
 }
 
@@ -162,8 +162,8 @@ std::string FormatWithName(const std::string& messageTemplate, const std::string
     return out;
 }
 
-CardTransaction::CardTransaction(DutyDatabase& database, DutyView& view, MessageSource message,
-                                 SeparatorSource timeSeparator)
+CardTransaction::CardTransaction(
+    DutyDatabase& database, DutyView& view, MessageSource message, SeparatorSource timeSeparator)
     : database_(database), view_(view), message_(std::move(message)), timeSeparator_(std::move(timeSeparator)) {}
 
 void CardTransaction::ProcessCard(const std::string& cardText) {

@@ -71,7 +71,7 @@ public:
     using SeparatorSource = std::function<std::string()>;
 
     CardTransaction(DutyDatabase& database, DutyView& view, MessageSource message = DutyMessageText,
-                    SeparatorSource timeSeparator = SystemTimeSeparator);
+        SeparatorSource timeSeparator = SystemTimeSeparator);
 
     // Looks the employee up, applies the rules of the view's mode, writes the
     // duty record and shows the outcome. Rejections and failed writes are

@@ -78,8 +78,8 @@ std::uint32_t optionBits(std::string_view value) {
 
 }  // namespace
 
-std::string withMatchedRowCounts(const std::string& connectionString, std::string_view driver,
-                                 std::string_view dataSourceOption) {
+std::string withMatchedRowCounts(
+    const std::string& connectionString, std::string_view driver, std::string_view dataSourceOption) {
     constexpr std::uint32_t kFoundRows = 2;
     if (!isMariaDbDriver(driver)) return connectionString;
     std::uint32_t bits = optionBits(dataSourceOption);

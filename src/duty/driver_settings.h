@@ -44,8 +44,8 @@ std::string withLoginLimit(const std::string& connectionString, std::string_view
 // changed. The bits come from the string's own OPTION (or OPTIONS), else from
 // `dataSourceOption`, the data source's setting; the other bits stay as they
 // are. Unchanged for any other driver.
-std::string withMatchedRowCounts(const std::string& connectionString, std::string_view driver,
-                                 std::string_view dataSourceOption);
+std::string withMatchedRowCounts(
+    const std::string& connectionString, std::string_view driver, std::string_view dataSourceOption);
 
 // The statement that gives a session the statement limit on the server, for
 // a database product (SQL_DBMS_NAME) whose driver keeps no limit of its own:

@@ -12,7 +12,7 @@ namespace {
 bool isByteCopy(std::string_view ansi, std::u16string_view wide) {
     return ansi.size() == wide.size() &&
            std::equal(ansi.begin(), ansi.end(), wide.begin(),
-                      [](char byte, char16_t unit) { return static_cast<unsigned char>(byte) == unit; });
+               [](char byte, char16_t unit) { return static_cast<unsigned char>(byte) == unit; });
 }
 
 }  // namespace

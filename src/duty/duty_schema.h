@@ -22,9 +22,11 @@ inline constexpr int kUserIdSize = 4;
 inline constexpr int kUserNameSize = 10;
 inline constexpr int kPassNoSize = 30;
 
-// The statements of one card. Every value reaches the server as a bound
-// parameter (`:name`); no text from the card or the database is ever part of
-// a statement's text. The texts go to the server as they are written here.
+// The statements of one card. Every value is bound as a parameter (`:name`);
+// the library never puts text from the card or the database into a
+// statement's text. The texts go to the driver as they are written here (a
+// driver may still send bound values to its server as escaped literals, as
+// MariaDB's 3.2 driver does).
 
 // The server's date and time, once per row of HotelOption: the first row's
 // answer gives the business day and the time written.

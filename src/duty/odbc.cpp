@@ -117,12 +117,9 @@ SQLRETURN check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::str
     switch (rc) {
     case SQL_SUCCESS:
     case SQL_SUCCESS_WITH_INFO:
-    case SQL_NO_DATA:
-        return rc;
-    case SQL_ERROR:
-        throw diagnostics(handleType, handle, std::string(call));
-    case SQL_INVALID_HANDLE:
-        throw DbError(std::string(call) + ": invalid handle");
+    case SQL_NO_DATA: return rc;
+    case SQL_ERROR: throw diagnostics(handleType, handle, std::string(call));
+    case SQL_INVALID_HANDLE: throw DbError(std::string(call) + ": invalid handle");
     case SQL_STILL_EXECUTING:
     case SQL_NEED_DATA:
     case kParamDataAvailable:
@@ -135,8 +132,8 @@ SQLRETURN check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::str
     }
 }
 
-static_assert(kEnvironmentHandle == SQL_HANDLE_ENV && kConnectionHandle == SQL_HANDLE_DBC &&
-              kStatementHandle == SQL_HANDLE_STMT);
+static_assert(
+    kEnvironmentHandle == SQL_HANDLE_ENV && kConnectionHandle == SQL_HANDLE_DBC && kStatementHandle == SQL_HANDLE_STMT);
 
 void freeHandle(short type, RawHandle handle) noexcept { SQLFreeHandle(type, handle); }
 
@@ -160,9 +157,9 @@ Owner allocate(SQLHANDLE parent, SQLSMALLINT parentType, const char* call) {
 // An ODBC 3 environment.
 unique_env newEnvironment() {
     unique_env env = allocate<unique_env>(SQL_NULL_HANDLE, 0, "SQLAllocHandle(ENV)");
-    check(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
-                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
-          SQL_HANDLE_ENV, env.get(), "SQLSetEnvAttr");
+    check(SQLSetEnvAttr(
+              env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
+        SQL_HANDLE_ENV, env.get(), "SQLSetEnvAttr");
     return env;
 }
 
@@ -184,8 +181,8 @@ std::vector<std::string> dataSourceNames() {
         SQLSMALLINT nameLength = 0, descriptionLength = 0;
         const SQLRETURN rc =
             check(SQLDataSources(env.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()), &nameLength,
-                                 description.data(), static_cast<SQLSMALLINT>(description.size()), &descriptionLength),
-                  SQL_HANDLE_ENV, env.get(), "SQLDataSources");
+                      description.data(), static_cast<SQLSMALLINT>(description.size()), &descriptionLength),
+                SQL_HANDLE_ENV, env.get(), "SQLDataSources");
         if (rc == SQL_NO_DATA) break;
         names.push_back(bufferText(name, nameLength));
     }
@@ -225,9 +222,9 @@ void Connection::connect(const std::string& odbcConnectionString) {
     SQLRETURN rc = SQL_ERROR;
     try {
         rc = check(SQLDriverConnect(dbc_.get(), nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
-                                    static_cast<SQLSMALLINT>(in.size()), out.data(),
-                                    static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT),
-                   SQL_HANDLE_DBC, dbc_.get(), "SQLDriverConnect");
+                       static_cast<SQLSMALLINT>(in.size()), out.data(), static_cast<SQLSMALLINT>(out.size()),
+                       &outLength, SQL_DRIVER_NOPROMPT),
+            SQL_HANDLE_DBC, dbc_.get(), "SQLDriverConnect");
     } catch (const DbError& e) {
         throw DbError(e.message(), e.sqlState(), e.nativeCode(), true);
     }
@@ -241,8 +238,8 @@ void Connection::connect(const std::string& odbcConnectionString) {
     serverLimit_ = 0;
     std::vector<SQLCHAR> name(256);
     SQLSMALLINT nameLength = 0;
-    dbmsName_ = SQL_SUCCEEDED(SQLGetInfo(dbc_.get(), SQL_DBMS_NAME, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                                         &nameLength))
+    dbmsName_ = SQL_SUCCEEDED(SQLGetInfo(
+                    dbc_.get(), SQL_DBMS_NAME, name.data(), static_cast<SQLSMALLINT>(name.size()), &nameLength))
                     ? bufferText(name, nameLength)
                     : std::string();
 }
@@ -255,8 +252,8 @@ std::string Connection::dataSourceOption(const std::string& dataSource) {
     if (dataSource.empty()) return {};
     for (const char* key : {"OPTION", "OPTIONS"}) {
         std::array<char, 64> value{};
-        const int length = SQLGetPrivateProfileString(dataSource.c_str(), key, "", value.data(),
-                                                      static_cast<int>(value.size()), "odbc.ini");
+        const int length = SQLGetPrivateProfileString(
+            dataSource.c_str(), key, "", value.data(), static_cast<int>(value.size()), "odbc.ini");
         if (length > 0) return std::string(value.data(), std::min<std::size_t>(length, value.size() - 1));
     }
     return {};
@@ -271,9 +268,8 @@ std::string Connection::dataSourceDriver(const std::string& dataSource) const {
     std::vector<SQLCHAR> driver(512);
     for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
         SQLSMALLINT nameLength = 0, driverLength = 0;
-        const SQLRETURN rc =
-            SQLDataSources(env_.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()), &nameLength,
-                           driver.data(), static_cast<SQLSMALLINT>(driver.size()), &driverLength);
+        const SQLRETURN rc = SQLDataSources(env_.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()),
+            &nameLength, driver.data(), static_cast<SQLSMALLINT>(driver.size()), &driverLength);
         if (!SQL_SUCCEEDED(rc)) return {};
         if (equalsIgnoringAsciiCase(bufferText(name, nameLength), dataSource)) return bufferText(driver, driverLength);
     }
@@ -286,7 +282,7 @@ std::string Connection::driverName() const {
     std::vector<SQLCHAR> name(256);
     SQLSMALLINT length = 0;
     check(SQLGetInfo(dbc_.get(), SQL_DRIVER_NAME, name.data(), static_cast<SQLSMALLINT>(name.size()), &length),
-          SQL_HANDLE_DBC, dbc_.get(), "SQLGetInfo(SQL_DRIVER_NAME)");
+        SQL_HANDLE_DBC, dbc_.get(), "SQLGetInfo(SQL_DRIVER_NAME)");
     return bufferText(name, length);
 }
 
@@ -306,7 +302,7 @@ void Connection::applyLoginLimit() {
         return;
     }
     (void)SQLSetConnectAttr(dbc_.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), SQL_IS_UINTEGER);
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), SQL_IS_UINTEGER);
 }
 
 void Connection::disconnect() noexcept {
@@ -381,8 +377,8 @@ void Connection::applyStatementLimit(RawHandle stmt) {
             const bool driverKeeps =
                 rc == SQL_SUCCESS ||
                 (rc == SQL_SUCCESS_WITH_INFO &&
-                 SQL_SUCCEEDED(SQLGetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, kept, sizeof kept[0], nullptr)) &&
-                 kept[0] > 0);
+                    SQL_SUCCEEDED(SQLGetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, kept, sizeof kept[0], nullptr)) &&
+                    kept[0] > 0);
             limitKeeper_ = driverKeeps                                            ? LimitKeeper::Driver
                            : !serverStatementLimitSql(dbmsName_, seconds).empty() ? LimitKeeper::Server
                                                                                   : LimitKeeper::None;
@@ -398,7 +394,7 @@ void Connection::setServerStatementLimit(int seconds) {
     std::string sql = serverStatementLimitSql(dbmsName_, seconds);
     unique_stmt stmt = allocate<unique_stmt>(dbc_.get(), SQL_HANDLE_DBC, "SQLAllocHandle(STMT)");
     check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())),
-          SQL_HANDLE_STMT, stmt.get(), "SQLExecDirect");
+        SQL_HANDLE_STMT, stmt.get(), "SQLExecDirect");
     serverLimit_ = seconds;
 }
 

@@ -233,8 +233,8 @@ void OdbcQuery::run() {
             indicators[n] = SQL_NULL_DATA;
         }
         check(SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(n + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                               columnSize, 0, buffer, std::max<SQLLEN>(indicators[n], 0), &indicators[n]),
-              SQL_HANDLE_STMT, stmt, "SQLBindParameter");
+                  columnSize, 0, buffer, std::max<SQLLEN>(indicators[n], 0), &indicators[n]),
+            SQL_HANDLE_STMT, stmt, "SQLBindParameter");
     }
 
     std::string text = parsed_.text;
@@ -269,9 +269,9 @@ std::string textAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field
     std::vector<char> buffer(256);
     SQLSMALLINT length = 0;
     auto ask = [&] {
-        check(SQLColAttribute(stmt, column, field, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length,
-                              nullptr),
-              SQL_HANDLE_STMT, stmt, "SQLColAttribute");
+        check(SQLColAttribute(
+                  stmt, column, field, buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length, nullptr),
+            SQL_HANDLE_STMT, stmt, "SQLColAttribute");
     };
     ask();
     if (length >= static_cast<SQLSMALLINT>(buffer.size())) {
@@ -292,11 +292,10 @@ SQLLEN numberAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
 std::string dateTimeText(const SQL_TIMESTAMP_STRUCT& t, bool dateOnly) {
     char buffer[48];
     int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(t.year),
-                               static_cast<unsigned>(t.month), static_cast<unsigned>(t.day));
+        static_cast<unsigned>(t.month), static_cast<unsigned>(t.day));
     if (!dateOnly) {
-        length +=
-            std::snprintf(buffer + length, sizeof buffer - length, " %02u:%02u:%02u", static_cast<unsigned>(t.hour),
-                          static_cast<unsigned>(t.minute), static_cast<unsigned>(t.second));
+        length += std::snprintf(buffer + length, sizeof buffer - length, " %02u:%02u:%02u",
+            static_cast<unsigned>(t.hour), static_cast<unsigned>(t.minute), static_cast<unsigned>(t.second));
         if (t.fraction != 0) {
             // The fraction counts billionths of a second.
             char digits[16];
@@ -337,8 +336,7 @@ OdbcQuery::Column OdbcQuery::describeForFetch(SQLHSTMT stmt, SQLUSMALLINT column
         described.dateTime = true;
         described.dateOnly = true;
         break;
-    default:
-        break;
+    default: break;
     }
     return described;
 }
@@ -420,8 +418,8 @@ void OdbcQuery::fetchRow() {
         for (;;) {
             SQLLEN indicator = 0;
             rc = check(SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_CHAR, buffer.data(),
-                                  static_cast<SQLLEN>(buffer.size()), &indicator),
-                       SQL_HANDLE_STMT, stmt, "SQLGetData");
+                           static_cast<SQLLEN>(buffer.size()), &indicator),
+                SQL_HANDLE_STMT, stmt, "SQLGetData");
             if (rc == SQL_NO_DATA) {
                 break;
             }

@@ -19,8 +19,8 @@ namespace qx::datapacket {
 
 inline constexpr std::size_t kColumnCount = 5;
 inline constexpr std::size_t kFieldWidth = 250;
-inline constexpr std::array<const char*, kColumnCount> kColumnNames = {"ID", "OriginString", "NewString", "NewString2",
-                                                                       "NewString3"};
+inline constexpr std::array<const char*, kColumnCount> kColumnNames = {
+    "ID", "OriginString", "NewString", "NewString2", "NewString3"};
 
 using Row = std::array<std::string, kColumnCount>;
 

@@ -274,18 +274,10 @@ namespace {
 void appendEscaped(std::string& out, std::string_view value) {
     for (char c : value) {
         switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
         default:
             if (static_cast<unsigned char>(c) < 32) {
                 // CR and LF come out as &#013;&#010;, like every control byte.

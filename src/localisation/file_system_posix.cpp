@@ -17,16 +17,12 @@ namespace {
 FileFault faultOf(int code) {
     switch (code) {
     case EACCES:
-    case EPERM:
-        return FileFault::AccessDenied;
+    case EPERM: return FileFault::AccessDenied;
     case EBUSY:
-    case ETXTBSY:
-        return FileFault::SharingViolation;
+    case ETXTBSY: return FileFault::SharingViolation;
     case EAGAIN:
-    case EDEADLK:
-        return FileFault::Locked;
-    default:
-        return FileFault::Other;
+    case EDEADLK: return FileFault::Locked;
+    default: return FileFault::Other;
     }
 }
 

@@ -13,7 +13,7 @@ std::string systemMessage(DWORD code) {
     char* text = nullptr;
     DWORD n =
         FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+            nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     std::string out = n && text ? std::string(text, n) : "System error " + std::to_string(code);
     if (text) LocalFree(text);
     while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' ')) out.pop_back();
@@ -22,14 +22,10 @@ std::string systemMessage(DWORD code) {
 
 FileFault faultOf(DWORD code) {
     switch (code) {
-    case ERROR_SHARING_VIOLATION:
-        return FileFault::SharingViolation;
-    case ERROR_LOCK_VIOLATION:
-        return FileFault::Locked;
-    case ERROR_ACCESS_DENIED:
-        return FileFault::AccessDenied;
-    default:
-        return FileFault::Other;
+    case ERROR_SHARING_VIOLATION: return FileFault::SharingViolation;
+    case ERROR_LOCK_VIOLATION: return FileFault::Locked;
+    case ERROR_ACCESS_DENIED: return FileFault::AccessDenied;
+    default: return FileFault::Other;
     }
 }
 
@@ -59,7 +55,7 @@ std::string modulePath(HMODULE module) {
 std::string libraryModulePath() {
     HMODULE self = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&libraryModulePath), &self);
+        reinterpret_cast<LPCSTR>(&libraryModulePath), &self);
     return modulePath(self);
 }
 
@@ -71,7 +67,7 @@ std::optional<std::string> readFile(const std::string& path) {
     // deleting as well lets another process replace the file while this one
     // reads it. The handle keeps reading the file it opened.
     const unique_file f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;

@@ -56,8 +56,8 @@ void TranslateComponent(const std::string& prefix, TComponent& component, const 
 
 // Follows `path` from `object`, extending `key` on the way, and translates
 // the text at its end.
-void TranslateProperty(std::string key, TPersistent& object, std::string_view path,
-                       const Translator& translate = TranslateByKey);
+void TranslateProperty(
+    std::string key, TPersistent& object, std::string_view path, const Translator& translate = TranslateByKey);
 
 // Receives an error raised while a form translates itself at creation.
 using ErrorReport = std::function<void(std::exception_ptr)>;

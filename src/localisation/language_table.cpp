@@ -57,8 +57,8 @@ struct LanguageTableObject {
             for (auto& field : row) cutInPlace(field);
         index.resize(rows.size());
         std::iota(index.begin(), index.end(), 0u);
-        std::stable_sort(index.begin(), index.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+        std::stable_sort(
+            index.begin(), index.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
         added.clear();
         open = true;
     }
@@ -78,8 +78,8 @@ struct LanguageTableObject {
 
     // Where the key is or would go in the index.
     std::vector<std::uint32_t>::const_iterator lowerBound(std::string_view key) const {
-        return std::lower_bound(index.begin(), index.end(), key,
-                                [&](std::uint32_t row, std::string_view k) { return keyOf(row) < k; });
+        return std::lower_bound(
+            index.begin(), index.end(), key, [&](std::uint32_t row, std::string_view k) { return keyOf(row) < k; });
     }
 
     const Row* find(std::string_view key) const {
@@ -160,7 +160,7 @@ std::vector<Row> mergedWithFile(const LanguageTableObject& table, std::vector<Ro
         if (!std::binary_search(keys.begin(), keys.end(), row[kID])) merged.push_back(row);
     }
     std::stable_sort(merged.begin(), merged.end(),
-                     [](const Row& a, const Row& b) { return storedView(a[kID]) < storedView(b[kID]); });
+        [](const Row& a, const Row& b) { return storedView(a[kID]) < storedView(b[kID]); });
     return merged;
 }
 

@@ -54,8 +54,8 @@ bool isTemporaryName(const std::string& path, std::string_view candidate) {
         candidate[path.size()] != '.' || candidate.substr(candidate.size() - kTail.size()) != kTail)
         return false;
     const std::string_view digits = candidate.substr(path.size() + 1, kHexDigits);
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(
+        digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // A save writes its temporary file and replaces the table with it within a
@@ -110,7 +110,7 @@ void save(const std::string& path, std::span<const datapacket::Row* const> rows)
         // a rename, access denied. Both last only while the other process
         // reads; the temporary file beside it shows the folder is writable.
         retrying([&] { files::replaceFile(temp, path); },
-                 [](const files::FileError& e) { return e.busy() || e.fault() == files::FileFault::AccessDenied; });
+            [](const files::FileError& e) { return e.busy() || e.fault() == files::FileFault::AccessDenied; });
     } catch (...) {
         files::removeFile(temp);
         throw;

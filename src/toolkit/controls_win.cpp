@@ -12,12 +12,9 @@ namespace {
 
 UINT alignmentFlag(TAlignment a) {
     switch (a) {
-    case TAlignment::taCenter:
-        return DT_CENTER;
-    case TAlignment::taRightJustify:
-        return DT_RIGHT;
-    default:
-        return DT_LEFT;
+    case TAlignment::taCenter: return DT_CENTER;
+    case TAlignment::taRightJustify: return DT_RIGHT;
+    default: return DT_LEFT;
     }
 }
 
@@ -45,8 +42,8 @@ void TPanel::setBorderSingle(bool single) {
     LONG wanted = single ? (ex | WS_EX_CLIENTEDGE) : (ex & ~WS_EX_CLIENTEDGE);
     if (wanted == ex) return;
     SetWindowLongA(handle(), GWL_EXSTYLE, wanted);
-    SetWindowPos(handle(), nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(
+        handle(), nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     invalidate();
 }
 
@@ -88,7 +85,7 @@ void TPanel::paint(HDC dc) {
     fillRect(dc, r, color());
     if (caption_.empty()) return;
     drawCaption(dc, fontHandle(), font().color, caption_, r,
-                DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | alignmentFlag(alignment_));
+        DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | alignmentFlag(alignment_));
 }
 
 // ------------------------------------------------------------------ TLabel
@@ -142,8 +139,8 @@ void TLabel::adjustBounds() {
     if (!autoSize_ || !handle()) return;
     unique_window_dc screen = getWindowDC(nullptr);
     SelectGuard font(screen.get(), fontHandle());
-    const TRect r = calcText(screen.get(), caption_.empty() ? std::string_view(" ") : caption_, {},
-                             textFlags() & ~DT_CENTER & ~DT_RIGHT);
+    const TRect r = calcText(
+        screen.get(), caption_.empty() ? std::string_view(" ") : caption_, {}, textFlags() & ~DT_CENTER & ~DT_RIGHT);
     TRect b = bounds();
     int left = b.left;
     if (alignment_ == TAlignment::taRightJustify) left += b.width() - r.right;
@@ -238,8 +235,7 @@ LRESULT TEdit::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (handled) return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return TControl::handleMessage(msg, wp, lp);
 }
@@ -411,7 +407,7 @@ void TImage::loadFromDib(const BITMAPINFO* info, const void* bits) {
     {
         SelectGuard sel(mem.get(), bitmap.get());
         SetDIBitsToDevice(mem.get(), 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0, static_cast<UINT>(h),
-                          bits, info, DIB_RGB_COLORS);
+            bits, info, DIB_RGB_COLORS);
     }
     bitmap_ = std::move(bitmap);
     size_ = {w, h};

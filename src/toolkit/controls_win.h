@@ -135,7 +135,7 @@ protected:
 class TMemo : public TEditControl {
 public:
     TMemo(TWindow* parent, int left, int top, int width, int height, TAlignment alignment = TAlignment::taLeftJustify,
-          bool readOnly = true);
+        bool readOnly = true);
 
     const ClassInfo& classInfo() const override { return classes::TMemo; }
     // Answers "lines": the memo's lines as a string list.

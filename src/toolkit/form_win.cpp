@@ -82,9 +82,9 @@ void TForm::DoCreate() {
 void TForm::setClientSize(int width, int height) {
     RECT r{0, 0, width, height};
     AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(handle(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongA(handle(), GWL_EXSTYLE)));
-    SetWindowPos(handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        static_cast<DWORD>(GetWindowLongA(handle(), GWL_EXSTYLE)));
+    SetWindowPos(
+        handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::setModalResult(int result) {
@@ -104,7 +104,7 @@ int TForm::showModal() {
     if (visible() || modal_) throw Error("Cannot make a visible window modal");
     TRect b = bounds();
     setBounds((GetSystemMetrics(SM_CXSCREEN) - b.width()) / 2, (GetSystemMetrics(SM_CYSCREEN) - b.height()) / 2,
-              b.width(), b.height());
+        b.width(), b.height());
 
     HWND previousActive = GetActiveWindow();
     DisabledWindows disabled(handle());
@@ -149,8 +149,8 @@ int TForm::showModal() {
     // Enabled again before the form hides, so that the activation goes back
     // to the window that had it.
     disabled.enable();
-    SetWindowPos(handle(), nullptr, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(
+        handle(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
     return result;
 }
@@ -168,8 +168,7 @@ bool TForm::preTranslate(const MSG& msg) {
         case VK_ESCAPE:
             if (dlgCode() & DLGC_WANTALLKEYS) return false;
             return offerDialogKey(static_cast<UINT>(msg.wParam));
-        default:
-            return false;
+        default: return false;
         }
     }
     if (msg.message == WM_SYSCHAR) return offerDialogChar(static_cast<char>(msg.wParam), true);
@@ -197,9 +196,7 @@ bool TForm::offerDialogChar(char ch, bool alt) {
 
 LRESULT TForm::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_ERASEBKGND:
-        fillRect(reinterpret_cast<HDC>(wp), clientRect(), color());
-        return 1;
+    case WM_ERASEBKGND: fillRect(reinterpret_cast<HDC>(wp), clientRect(), color()); return 1;
     case WM_CLOSE:
         // A close request from the platform ends a modal loop with cancel.
         if (modal_)
@@ -223,8 +220,7 @@ LRESULT TForm::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return TControl::handleMessage(msg, wp, lp);
 }

@@ -110,8 +110,8 @@ private:
 // setCaption().
 template <class T>
 Property captionProperty(T& object) {
-    return Property::text([&object] { return std::string(object.caption()); },
-                          [&object](const std::string& s) { object.setCaption(s); });
+    return Property::text(
+        [&object] { return std::string(object.caption()); }, [&object](const std::string& s) { object.setCaption(s); });
 }
 
 class TPersistent {

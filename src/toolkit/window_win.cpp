@@ -23,22 +23,17 @@ std::set<std::string>& registeredClasses() {
 
 HWND notifyingChild(HWND parent, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_DRAWITEM:
-        return reinterpret_cast<const DRAWITEMSTRUCT*>(lp)->hwndItem;
+    case WM_DRAWITEM: return reinterpret_cast<const DRAWITEMSTRUCT*>(lp)->hwndItem;
     case WM_MEASUREITEM:
         return GetDlgItem(parent, static_cast<int>(reinterpret_cast<const MEASUREITEMSTRUCT*>(lp)->CtlID));
-    case WM_NOTIFY:
-        return reinterpret_cast<const NMHDR*>(lp)->hwndFrom;
+    case WM_NOTIFY: return reinterpret_cast<const NMHDR*>(lp)->hwndFrom;
     case WM_COMMAND:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSCROLLBAR:
-        (void)wp;
-        return reinterpret_cast<HWND>(lp);
-    default:
-        return nullptr;
+    case WM_CTLCOLORSCROLLBAR: (void)wp; return reinterpret_cast<HWND>(lp);
+    default: return nullptr;
     }
 }
 
@@ -56,10 +51,8 @@ bool isPaintingMessage(UINT msg) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSCROLLBAR:
-        return true;
-    default:
-        return false;
+    case WM_CTLCOLORSCROLLBAR: return true;
+    default: return false;
     }
 }
 
@@ -74,7 +67,7 @@ UINT reportPaintErrorMessage() {
 HINSTANCE moduleInstance() {
     HMODULE module = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&moduleInstance), &module);
+        reinterpret_cast<LPCSTR>(&moduleInstance), &module);
     return module;
 }
 
@@ -130,7 +123,7 @@ void TWindow::createWindow(const CreateParams& p) {
     }
     DWORD style = p.style | (parent_ ? WS_CHILD : 0);
     HWND hwnd = CreateWindowExA(p.exStyle, p.className, p.text.c_str(), style, p.left, p.top, p.width, p.height,
-                                parent_ ? parentHandle() : p.parentWindow, nullptr, instance, this);
+        parent_ ? parentHandle() : p.parentWindow, nullptr, instance, this);
     if (!hwnd) throw Error("Cannot create window " + name);
 }
 
@@ -139,7 +132,7 @@ void TWindow::createWindow(const CreateParams& p) {
 void TWindow::createSubclassedWindow(const CreateParams& p) {
     DWORD style = p.style | (parent_ ? WS_CHILD : 0);
     HWND hwnd = CreateWindowExA(p.exStyle, p.className, p.text.c_str(), style, p.left, p.top, p.width, p.height,
-                                parentHandle(), nullptr, moduleInstance(), nullptr);
+        parentHandle(), nullptr, moduleInstance(), nullptr);
     if (!hwnd) throw Error(std::string("Cannot create window ") + p.className);
     hwnd_.reset(hwnd);
     SetPropA(hwnd, kObjectProperty, this);
@@ -411,8 +404,7 @@ LRESULT TGraphicControl::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCHITTEST:
         if (mouseTransparent_) return HTTRANSPARENT;
         break;
-    case WM_ERASEBKGND:
-        return 1;  // paint() covers every pixel
+    case WM_ERASEBKGND: return 1;  // paint() covers every pixel
     case WM_PAINT: {
         unique_paint_dc dc = beginPaint(handle());
         paint(dc.get());

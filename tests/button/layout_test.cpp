@@ -145,7 +145,7 @@ TEST(Accelerator, SingleAmpersandMarksTheNextCharacter) {
 TEST(ShapePoints, RectangleIsClosedAndTheSameInEveryOrientation) {
     const std::vector<TPoint> want{{0, 0}, {152, 0}, {152, 56}, {0, 56}, {0, 0}};
     for (auto o : {TfcShapeOrientation::soUp, TfcShapeOrientation::soLeft, TfcShapeOrientation::soRight,
-                   TfcShapeOrientation::soDown})
+             TfcShapeOrientation::soDown})
         EXPECT_EQ(GetShapePoints(TfcButtonShape::bsRect, o, 153, 57), want);
     EXPECT_TRUE(IsRoundShape(TfcButtonShape::bsRoundRect));
     EXPECT_TRUE(IsRoundShape(TfcButtonShape::bsEllipse));
@@ -175,16 +175,11 @@ struct Canvas {
 
 Px ToPx(TfcBevelColor c) {
     switch (c) {
-    case TfcBevelColor::Btn3DLight:
-        return Light3D;
-    case TfcBevelColor::BtnHighlight:
-        return Highlight;
-    case TfcBevelColor::BtnShadow:
-        return Shadow;
-    case TfcBevelColor::BtnBlack:
-        return Black;
-    case TfcBevelColor::BtnFocus:
-        return Focus;
+    case TfcBevelColor::Btn3DLight: return Light3D;
+    case TfcBevelColor::BtnHighlight: return Highlight;
+    case TfcBevelColor::BtnShadow: return Shadow;
+    case TfcBevelColor::BtnBlack: return Black;
+    case TfcBevelColor::BtnFocus: return Focus;
     }
     return Key;
 }
@@ -314,7 +309,8 @@ TEST(Colors, FaceColorAfterTheProbe) {
         std::uint32_t out;
     };
     const Case cases[] = {
-        {0x00C0C0C0, true, 0x00C0C0C0},  {0x00C0C0C0, false, 0x00BFBFBF},
+        {0x00C0C0C0, true, 0x00C0C0C0},
+        {0x00C0C0C0, false, 0x00BFBFBF},
         {0x000000FF, false, 0x000000FF},  // the dialogs' red
         {0x00009300, false, 0x00009300},  // and green are left alone
         {0x00081000, false, 0x00070F00},

@@ -16,11 +16,15 @@ TEST(GlyphFrames, IndexByStateAndFrameCount) {
         int want;
     };
     const Case cases[] = {
-        {true, false, false, 4, 0},  {false, false, false, 1, 0},  // one frame: embossed instead
-        {false, false, false, 2, 1}, {false, true, true, 4, 1},    // disabled wins
-        {true, true, false, 2, 0},   {true, true, false, 3, 2},
+        {true, false, false, 4, 0},
+        {false, false, false, 1, 0},  // one frame: embossed instead
+        {false, false, false, 2, 1},
+        {false, true, true, 4, 1},  // disabled wins
+        {true, true, false, 2, 0},
+        {true, true, false, 3, 2},
         {true, true, true, 4, 2},  // down wins over the cursor
-        {true, false, true, 3, 0},   {true, false, true, 4, 3},
+        {true, false, true, 3, 0},
+        {true, false, true, 4, 3},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GlyphFrameIndex(c.enabled, c.down, c.over, c.frames), c.want)

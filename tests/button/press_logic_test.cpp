@@ -71,10 +71,8 @@ TEST(PressLogic, MouseScripts) {
         {"press and release inside", {{'D', in}, {'U', in}}, 1, {true, false}},
         {"leave, come back, release", {{'D', in}, {'M', out}, {'M', in}, {'U', in}}, 1, {true, false, true, false}},
         {"leave and release outside", {{'D', in}, {'M', out}, {'U', out}}, 0, {true, false, false}},
-        {"moves that change nothing draw nothing",
-         {{'D', in}, {'M', in + 1}, {'M', out}, {'M', out + 5}, {'U', out}},
-         0,
-         {true, false, false}},
+        {"moves that change nothing draw nothing", {{'D', in}, {'M', in + 1}, {'M', out}, {'M', out + 5}, {'U', out}},
+            0, {true, false, false}},
         {"pressed elsewhere, released over it", {{'U', in}}, 0, {false}},
         {"two presses, two clicks", {{'D', in}, {'U', in}, {'D', in}, {'U', in}}, 2, {true, false, true, false}},
     };
@@ -206,8 +204,7 @@ TEST(PressLogic, AcceleratorCharacter) {
         bool consumed;
     };
     const Case cases[] = {
-        {"&Yes", 'y', true, true},   {"&Yes", 'Y', true, true},
-        {"&Yes", 'n', true, false},  {"&Yes", 'y', false, false},
+        {"&Yes", 'y', true, true}, {"&Yes", 'Y', true, true}, {"&Yes", 'n', true, false}, {"&Yes", 'y', false, false},
         {"&&Yes", 'y', true, false}, {"\xca\xc7", 'y', true, false},  // "是" (yes) has no accelerator
     };
     for (const auto& c : cases) {

@@ -455,31 +455,21 @@ struct MouseSequence {
 
 UINT messageOf(MouseStep::Action action) {
     switch (action) {
-    case MouseStep::LeftDown:
-        return WM_LBUTTONDOWN;
-    case MouseStep::LeftUp:
-        return WM_LBUTTONUP;
-    case MouseStep::RightDown:
-        return WM_RBUTTONDOWN;
-    case MouseStep::RightUp:
-        return WM_RBUTTONUP;
-    default:
-        return 0;
+    case MouseStep::LeftDown: return WM_LBUTTONDOWN;
+    case MouseStep::LeftUp: return WM_LBUTTONUP;
+    case MouseStep::RightDown: return WM_RBUTTONDOWN;
+    case MouseStep::RightUp: return WM_RBUTTONUP;
+    default: return 0;
     }
 }
 
 DWORD inputFlagsOf(MouseStep::Action action) {
     switch (action) {
-    case MouseStep::LeftDown:
-        return MOUSEEVENTF_LEFTDOWN;
-    case MouseStep::LeftUp:
-        return MOUSEEVENTF_LEFTUP;
-    case MouseStep::RightDown:
-        return MOUSEEVENTF_RIGHTDOWN;
-    case MouseStep::RightUp:
-        return MOUSEEVENTF_RIGHTUP;
-    default:
-        return 0;
+    case MouseStep::LeftDown: return MOUSEEVENTF_LEFTDOWN;
+    case MouseStep::LeftUp: return MOUSEEVENTF_LEFTUP;
+    case MouseStep::RightDown: return MOUSEEVENTF_RIGHTDOWN;
+    case MouseStep::RightUp: return MOUSEEVENTF_RIGHTUP;
+    default: return 0;
     }
 }
 
@@ -556,41 +546,37 @@ TEST(ShapeButtonMouse, ClicksOnlyWhenTheLeftButtonIsReleasedOverIt) {
     const MouseSequence sequences[] = {
         // Pressed, the glyph sits one pixel lower and further right.
         {"press and release inside",
-         {{.action = Move, .at = {40, 20}},
-          {.action = LeftDown, .looksPressed = true, .down = true, .tracking = true, .glyphShift = POINT{1, 1}},
-          {.action = LeftUp}},
-         1},
+            {{.action = Move, .at = {40, 20}},
+                {.action = LeftDown, .looksPressed = true, .down = true, .tracking = true, .glyphShift = POINT{1, 1}},
+                {.action = LeftUp}},
+            1},
         {"leave and come back, pressed only inside",
-         startingWith({{.action = Move, .at = {200, 20}, .looksPressed = false, .down = false, .tracking = true},
-                       {.action = Move, .at = {60, 30}, .looksPressed = true},
-                       {.action = LeftUp}}),
-         1},
+            startingWith({{.action = Move, .at = {200, 20}, .looksPressed = false, .down = false, .tracking = true},
+                {.action = Move, .at = {60, 30}, .looksPressed = true}, {.action = LeftUp}}),
+            1},
         {"leave and release outside",
-         startingWith({{.action = Move, .at = {200, 20}, .looksPressed = false}, {.action = LeftUp}}), 0},
+            startingWith({{.action = Move, .at = {200, 20}, .looksPressed = false}, {.action = LeftUp}}), 0},
         // The press goes to the form; the release over the button reaches
         // the button and is handled there.
         {"press elsewhere and release over it",
-         {{.action = Move, .at = {-60, 20}},
-          {.action = LeftDown, .toForm = true},
-          {.action = Move, .at = {40, 20}},
-          {.action = LeftUp}},
-         0},
+            {{.action = Move, .at = {-60, 20}}, {.action = LeftDown, .toForm = true}, {.action = Move, .at = {40, 20}},
+                {.action = LeftUp}},
+            0},
         {"the right button",
-         {{.action = Move, .at = {40, 20}},
-          {.action = RightDown, .staysRaised = true, .down = false},
-          {.action = RightUp}},
-         0},
+            {{.action = Move, .at = {40, 20}}, {.action = RightDown, .staysRaised = true, .down = false},
+                {.action = RightUp}},
+            0},
         // A cancelled press over the button still clicks; off it, it does
         // not. The release afterwards goes where the pointer is.
         {"cancel mode over the button",
-         startingWith({{.action = CancelMode, .down = false, .tracking = false, .captured = false, .clicks = 1},
-                       {.action = LeftUp}}),
-         1},
+            startingWith({{.action = CancelMode, .down = false, .tracking = false, .captured = false, .clicks = 1},
+                {.action = LeftUp}}),
+            1},
         {"cancel mode off the button",
-         startingWith({{.action = Move, .at = {200, 20}, .looksPressed = false},
-                       {.action = CancelMode, .down = false, .tracking = false, .captured = false, .clicks = 0},
-                       {.action = LeftUp, .toForm = true}}),
-         0},
+            startingWith({{.action = Move, .at = {200, 20}, .looksPressed = false},
+                {.action = CancelMode, .down = false, .tracking = false, .captured = false, .clicks = 0},
+                {.action = LeftUp, .toForm = true}}),
+            0},
     };
     for (const MouseSequence& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
@@ -713,7 +699,7 @@ TEST(ShapeButtonErrors, AGlyphThatCannotBeDrawnIsReportedOnceAndTheDialogGoesOn)
         // Still usable: the card box takes keys.
         if ((focused = test::waitUntil([&] { return test::focusOf(thread) == edit.handle(); })))
             test::sendText("123", test::Typing{4, false},
-                           [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+                [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
         EXPECT_TRUE(test::waitUntil([&] { return test::windowText(edit.handle()) == "123"; }))
             << "the card box never showed the keys typed";
         typed = test::windowText(edit.handle());

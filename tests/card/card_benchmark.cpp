@@ -90,18 +90,18 @@ private:
             lengths[i] = static_cast<SQLLEN>(values[i].size());
             qx::odbc::check(
                 SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                 std::max<SQLULEN>(values[i].size(), 1), 0, values[i].data(), lengths[i], &lengths[i]),
+                    std::max<SQLULEN>(values[i].size(), 1), 0, values[i].data(), lengths[i], &lengths[i]),
                 SQL_HANDLE_STMT, stmt_, "SQLBindParameter");
         }
         qx::odbc::check(SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
-                        SQL_HANDLE_STMT, stmt_, "SQLExecDirect");
+            SQL_HANDLE_STMT, stmt_, "SQLExecDirect");
     }
     bool fetch() { return qx::odbc::check(SQLFetch(stmt_), SQL_HANDLE_STMT, stmt_, "SQLFetch") != SQL_NO_DATA; }
     std::string column(int n, bool* notNull = nullptr) {
         char buffer[256];
         SQLLEN indicator = 0;
         qx::odbc::check(SQLGetData(stmt_, static_cast<SQLUSMALLINT>(n), SQL_C_CHAR, buffer, sizeof buffer, &indicator),
-                        SQL_HANDLE_STMT, stmt_, "SQLGetData");
+            SQL_HANDLE_STMT, stmt_, "SQLGetData");
         if (notNull) *notNull = indicator != SQL_NULL_DATA;
         return indicator == SQL_NULL_DATA ? std::string() : std::string(buffer);
     }
@@ -110,7 +110,7 @@ private:
         SQL_TIMESTAMP_STRUCT t{};
         SQLLEN indicator = 0;
         qx::odbc::check(SQLGetData(stmt_, static_cast<SQLUSMALLINT>(n), SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator),
-                        SQL_HANDLE_STMT, stmt_, "SQLGetData");
+            SQL_HANDLE_STMT, stmt_, "SQLGetData");
         if (notNull) *notNull = indicator != SQL_NULL_DATA;
         if (indicator == SQL_NULL_DATA) return std::string();
         return std::to_string(t.year) + "-" + twoDigits(t.month) + "-" + twoDigits(t.day) + " " + twoDigits(t.hour) +

@@ -112,7 +112,7 @@ bool isSessionSetting(const Logged& statement) {
     const std::string& sql = statement.sql;
     auto startsWith = [&](const char* prefix) { return sql.rfind(prefix, 0) == 0; };
     return statement.parameters.empty() && (startsWith("SET ") || startsWith("set ") || startsWith("show ") ||
-                                            sql == "select oid, typbasetype from pg_type where typname = 'lo'");
+                                               sql == "select oid, typbasetype from pg_type where typname = 'lo'");
 }
 
 const char* const kClock = "select GetDate() from HotelOption";
@@ -131,49 +131,23 @@ TEST_F(ServerTest, EachCardSendsItsStatementsAndNothingElse) {
         const char* card;
         std::vector<Logged> statements;
     } cards[] = {
-        {"first clock-in",
-         true,
-         "2026-03-04 08:15:00",
-         "12345",
-         {{kClock, ""},
-          {kUser, "$1 = '12345', $2 = ';12345?'"},
-          {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
-          {kClockIn, "$1 = '2026-03-04', $2 = '0001'"},
-          {kInsert, "$1 = '2026-03-04', $2 = '0001', $3 = 'Zhang', $4 = 'P-0001'"},
-          {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
-        {"clock-out",
-         false,
-         "2026-03-04 17:00:00",
-         ";12345?",
-         {{kClock, ""},
-          {kUser, "$1 = ';12345?', $2 = '12345'"},
-          {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
-          {kClockOut, "$1 = '2026-03-04', $2 = '0001'"},
-          {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
-        {"clock-in on the complete record",
-         true,
-         "2026-03-04 18:00:00",
-         "12345",
-         {{kClock, ""},
-          {kUser, "$1 = '12345', $2 = ';12345?'"},
-          {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
-          {kClockIn, "$1 = '2026-03-04', $2 = '0001'"},
-          {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
-        {"clock-out after midnight",
-         false,
-         "2026-03-05 01:00:00",
-         "12345",
-         {{kClock, ""},
-          {kUser, "$1 = '12345', $2 = ';12345?'"},
-          {kDuty, "$1 = '2026-03-05', $2 = '0001'"},
-          {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
-          {kClockOut, "$1 = '2026-03-04', $2 = '0001'"},
-          {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
-        {"a quote in the card stays a value",
-         true,
-         "2026-03-05 01:00:00",
-         "12345' --",
-         {{kClock, ""}, {kUser, "$1 = '12345'' --', $2 = ';12345'' --?'"}}},
+        {"first clock-in", true, "2026-03-04 08:15:00", "12345",
+            {{kClock, ""}, {kUser, "$1 = '12345', $2 = ';12345?'"}, {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
+                {kClockIn, "$1 = '2026-03-04', $2 = '0001'"},
+                {kInsert, "$1 = '2026-03-04', $2 = '0001', $3 = 'Zhang', $4 = 'P-0001'"},
+                {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
+        {"clock-out", false, "2026-03-04 17:00:00", ";12345?",
+            {{kClock, ""}, {kUser, "$1 = ';12345?', $2 = '12345'"}, {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
+                {kClockOut, "$1 = '2026-03-04', $2 = '0001'"}, {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
+        {"clock-in on the complete record", true, "2026-03-04 18:00:00", "12345",
+            {{kClock, ""}, {kUser, "$1 = '12345', $2 = ';12345?'"}, {kDuty, "$1 = '2026-03-04', $2 = '0001'"},
+                {kClockIn, "$1 = '2026-03-04', $2 = '0001'"}, {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
+        {"clock-out after midnight", false, "2026-03-05 01:00:00", "12345",
+            {{kClock, ""}, {kUser, "$1 = '12345', $2 = ';12345?'"}, {kDuty, "$1 = '2026-03-05', $2 = '0001'"},
+                {kDuty, "$1 = '2026-03-04', $2 = '0001'"}, {kClockOut, "$1 = '2026-03-04', $2 = '0001'"},
+                {kDuty, "$1 = '2026-03-04', $2 = '0001'"}}},
+        {"a quote in the card stays a value", true, "2026-03-05 01:00:00", "12345' --",
+            {{kClock, ""}, {kUser, "$1 = '12345'' --', $2 = ';12345'' --?'"}}},
     };
 
     const StatementLog session(cluster_->logPath());
@@ -233,10 +207,9 @@ TEST_F(ServerTest, TheNextCardAfterAServerRestartIsStored) {
     EXPECT_EQ(third.result, msg(8));
     EXPECT_EQ(database.reconnects, 3);
 
-    EXPECT_EQ(
-        hotel_->duty(),
+    EXPECT_EQ(hotel_->duty(),
         (std::vector<DutyRow>{{"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:15:00", "2026-03-04 17:00:00"},
-                              {"2026-03-04", "0002", "Li", "P-0002", "2026-03-04 08:15:00", std::nullopt}}));
+            {"2026-03-04", "0002", "Li", "P-0002", "2026-03-04 08:15:00", std::nullopt}}));
 }
 
 // Another session holds the employee's duty record locked, as the front
@@ -250,14 +223,12 @@ TEST_F(ServerTest, ALockedDutyRecordFailsTheCardWithinTheStatementLimit) {
         DutyRow before;
         DutyRow after;
     } cases[] = {
-        {"clock-in on the complete record",
-         true,
-         {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:00:00", "2026-03-04 12:00:00"},
-         {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 13:00:00", std::nullopt}},
-        {"clock-out of the open record",
-         false,
-         {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:00:00", std::nullopt},
-         {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:00:00", "2026-03-04 13:00:00"}},
+        {"clock-in on the complete record", true,
+            {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:00:00", "2026-03-04 12:00:00"},
+            {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 13:00:00", std::nullopt}},
+        {"clock-out of the open record", false,
+            {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:00:00", std::nullopt},
+            {"2026-03-04", "0001", "Zhang", "P-0001", "2026-03-04 08:00:00", "2026-03-04 13:00:00"}},
     };
     constexpr int kLimit = 2;
     qx::test::ScopedTimeLimits limits(qx::odbc::kLoginTimeLimit, kLimit);
@@ -267,8 +238,8 @@ TEST_F(ServerTest, ALockedDutyRecordFailsTheCardWithinTheStatementLimit) {
         hotel_->addDuty(c.before);
         hotel_->setClock("2026-03-04 13:00:00");
         TestDatabase database(connection());
-        qx::test::HeldLock lock(qx::test::connectionString("card_server"),
-                                "select * from OnDuty where UserID='0001' for update");
+        qx::test::HeldLock lock(
+            qx::test::connectionString("card_server"), "select * from OnDuty where UserID='0001' for update");
 
         RecordingView locked(c.onDuty);
         const auto start = Clock::now();

@@ -15,11 +15,7 @@ TEST(AlternateCardText, FramedAndBareFormsGiveEachOther) {
         {"", ";?"},            // Enter in an empty box
         {";?", ""},            // an empty track
         {";", ";;?"},          // one ";" is not framed: its last character is not "?"
-        {"?", ";??"},
-        {";;?", ";"},
-        {";12345", ";;12345?"},
-        {"12345?", ";12345??"},
-        {"?12345;", ";?12345;?"},
+        {"?", ";??"}, {";;?", ";"}, {";12345", ";;12345?"}, {"12345?", ";12345??"}, {"?12345;", ";?12345;?"},
         {";\xd5\xc5?", "\xd5\xc5"},  // GBK bytes pass untouched
     };
     for (const auto& c : cases) {
@@ -34,7 +30,7 @@ TEST(FormatWithName, FillsTheNameOrLeavesTheTemplate) {
         std::string expected;
     } cases[] = {
         {"%s\xd2\xd1\xbe\xad\xd3\xd0\xc9\xcf\xb0\xe0\xca\xb1\xbc\xe4!",  // "%s already has a clock-in time!"
-         name + "\xd2\xd1\xbe\xad\xd3\xd0\xc9\xcf\xb0\xe0\xca\xb1\xbc\xe4!"},
+            name + "\xd2\xd1\xbe\xad\xd3\xd0\xc9\xcf\xb0\xe0\xca\xb1\xbc\xe4!"},
         {"No %s here", "No " + name + " here"},
         {"%S", name},
         {"without a name!", "without a name!"},
@@ -57,11 +53,21 @@ TEST(FormatWithName, TemplatesThatCannotBeFilledRaise) {
         "%1:s",        // the second argument by index
         "%d",          // a number
         "%s took %d",  // a number after the name
-        "%x",         "%f", "%u", "%e",         "%g", "%n", "%m", "%p",
+        "%x",
+        "%f",
+        "%u",
+        "%e",
+        "%g",
+        "%n",
+        "%m",
+        "%p",
         "%*s",  // the width from an integer argument
         "%.*s",
         "100%",  // a lone percent sign at the end
-        "%q",         "%-", "%5", "%99999999s",
+        "%q",
+        "%-",
+        "%5",
+        "%99999999s",
     };
     for (const char* messageTemplate : cases) {
         EXPECT_THROW(qx::FormatWithName(messageTemplate, "Li"), qx::Error) << messageTemplate;

@@ -31,16 +31,10 @@ TEST(AnsiText, NamesCompareWithOnlyAsciiLettersFolded) {
         bool same;
     };
     const Case cases[] = {
-        {"SimpleText", "simpletext", true},
-        {"ITEMINDEX", "ItemIndex", true},
-        {"", "", true},
-        {"UTF-8", "utf-8", true},
-        {"caption", "captions", false},  // a prefix is not the name
-        {"captions", "caption", false},
-        {"a", "", false},
-        {"@", "`", false},  // next to the letters, not folded
-        {"[", "{", false},
-        {"\xc0", "\xe0", false},                 // bytes above 127 are not letters here
+        {"SimpleText", "simpletext", true}, {"ITEMINDEX", "ItemIndex", true}, {"", "", true}, {"UTF-8", "utf-8", true},
+        {"caption", "captions", false},                                       // a prefix is not the name
+        {"captions", "caption", false}, {"a", "", false}, {"@", "`", false},  // next to the letters, not folded
+        {"[", "{", false}, {"\xc0", "\xe0", false},                           // bytes above 127 are not letters here
         {"\xd4\xb1Name", "\xd4\xb1NAME", true},  // a double-byte character before the letters
     };
     for (const Case& c : cases) {

@@ -46,30 +46,30 @@ TEST(TextCodec, UnicodeIntoACodePageUnderBothRules) {
         {"Chinese in 936", u"x" + kStaffUtf16, "x" + kStaffUtf8, kGbk, "x" + kStaffGbk, "x" + kStaffGbk},
         {"GBK lacks a Thai letter", u"x\u0e01y", "x\xe0\xb8\x81y", kGbk, "x?y", std::nullopt},
         {"GBK lacks it; the rest converts", u"\u4e2d\u0e01\u4e2d", "\xe4\xb8\xad\xe0\xb8\x81\xe4\xb8\xad",
-         qx::kAnsiCodePage, "\xd6\xd0?\xd6\xd0", std::nullopt},
+            qx::kAnsiCodePage, "\xd6\xd0?\xd6\xd0", std::nullopt},
         {"beyond the basic plane: one character", u"a\U0001F600b",
-         "a\xf0\x9f\x98\x80"
-         "b",
-         kGbk, "a?b", std::nullopt},
+            "a\xf0\x9f\x98\x80"
+            "b",
+            kGbk, "a?b", std::nullopt},
         {"1252: accents and the euro sign",
-         u"Caf\u00e9 \u20ac"
-         "5",
-         "Caf\xc3\xa9 \xe2\x82\xac"
-         "5",
-         kWestern,
-         "Caf\xe9 \x80"
-         "5",
-         "Caf\xe9 \x80"
-         "5"},
+            u"Caf\u00e9 \u20ac"
+            "5",
+            "Caf\xc3\xa9 \xe2\x82\xac"
+            "5",
+            kWestern,
+            "Caf\xe9 \x80"
+            "5",
+            "Caf\xe9 \x80"
+            "5"},
         {"1252 lacks Chinese", u"a\u4e2d", "a\xe4\xb8\xad", kWestern, "a?", std::nullopt},
         {"1252: no look-alike for a letter it lacks",
-         u"\u0100"
-         "B",
-         "\xc4\x80"
-         "B",
-         kWestern, "?B", std::nullopt},
+            u"\u0100"
+            "B",
+            "\xc4\x80"
+            "B",
+            kWestern, "?B", std::nullopt},
         {"65001", kStaffUtf16 + u"\U0001F600", kStaffUtf8 + "\xf0\x9f\x98\x80", kUtf8, kStaffUtf8 + "\xf0\x9f\x98\x80",
-         kStaffUtf8 + "\xf0\x9f\x98\x80"},
+            kStaffUtf8 + "\xf0\x9f\x98\x80"},
         {"a code page no one knows: ASCII only", u"A\u4e2d", "A\xe4\xb8\xad", kUnknown, "A?", std::nullopt},
         {"a code page no one knows, even for ASCII", u"A", "A", kUnknown, "A", std::nullopt},
     };
@@ -112,28 +112,28 @@ TEST(TextCodec, MalformedUnicodeIsNoText) {
         std::string lossy;
     } narrow[] = {
         {"a sequence cut short: one per byte",
-         "a\xe4\xb8"
-         "b",
-         "a??b"},
+            "a\xe4\xb8"
+            "b",
+            "a??b"},
         {"cut short at the end", "\xe4\xb8\xad\xe4", "\xd6\xd0?"},
         {"a continuation byte alone",
-         "a\x80"
-         "b",
-         "a?b"},
+            "a\x80"
+            "b",
+            "a?b"},
         {"a byte that starts nothing", "\xe4\xb8\xad\xff\xe4\xb8\xad", "\xd6\xd0?\xd6\xd0"},
         {"an overlong form: one per byte",
-         "a\xc0\xaf"
-         "b",
-         "a??b"},
+            "a\xc0\xaf"
+            "b",
+            "a??b"},
         {"an overlong three-byte form", "\xe0\x80\xaf", "???"},
         {"encoded surrogates: one per sequence",
-         "a\xed\xa0\xbd\xed\xb8\x80"
-         "b",
-         "a??b"},
+            "a\xed\xa0\xbd\xed\xb8\x80"
+            "b",
+            "a??b"},
         {"beyond U+10FFFF: one per byte",
-         "a\xf4\x90\x80\x80"
-         "b",
-         "a????b"},
+            "a\xf4\x90\x80\x80"
+            "b",
+            "a????b"},
     };
     for (const auto& c : narrow) {
         SCOPED_TRACE(c.name);
@@ -188,19 +188,19 @@ TEST(WholeCharacters, ATextIsCutBeforeADoubleByteCharacterThatDoesNotFit) {
         {"ASCII, 250 bytes", std::string(250, 'a'), 250},
         {"ASCII, 251 bytes", std::string(251, 'a'), 250},
         {"GBK, 250 bytes in 125 characters",
-         [] {
-             std::string t;
-             for (int i = 0; i < 125; ++i) t += kZhang;
-             return t;
-         }(),
-         250},
+            [] {
+                std::string t;
+                for (int i = 0; i < 125; ++i) t += kZhang;
+                return t;
+            }(),
+            250},
         {"GBK, 252 bytes: the 126th character does not fit",
-         [] {
-             std::string t;
-             for (int i = 0; i < 126; ++i) t += kZhang;
-             return t;
-         }(),
-         250},
+            [] {
+                std::string t;
+                for (int i = 0; i < 126; ++i) t += kZhang;
+                return t;
+            }(),
+            250},
         {"a lead byte at byte 250", std::string(249, 'a') + kZhang + "b", 249},
         {"a character ending at byte 250", std::string(248, 'a') + kZhang + "b", 250},
         {"a lead byte at byte 250, 251 bytes", std::string(249, 'a') + kZhang, 249},

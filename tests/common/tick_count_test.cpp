@@ -32,7 +32,7 @@ TEST(TickCount, ReadingsLessThanARoundApartCountEveryMillisecondOverManyRounds) 
     std::uint64_t truth = 0xFFFF'F000;
     std::uint64_t wide = qx::extendTickCount(0, static_cast<std::uint32_t>(truth));
     for (std::uint64_t step : {0x1000ull, 1ull, 0xFFFF'FFFFull, 0x8000'0000ull, 0x7FFF'FFFFull, 0ull, 0xC000'0000ull,
-                               0xFFFF'FFFFull, 0xFFFF'FFFFull, 12345ull}) {
+             0xFFFF'FFFFull, 0xFFFF'FFFFull, 12345ull}) {
         truth += step;
         wide = qx::extendTickCount(wide, static_cast<std::uint32_t>(truth));
         ASSERT_EQ(wide, truth) << "after a step of " << step;

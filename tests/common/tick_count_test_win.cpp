@@ -72,15 +72,15 @@ TEST(TickCount64, TheThreadLibrarysTimedWaitsLastTheirTime) {
         std::function<void()> wait;
     } cases[] = {
         {"a timed lock of a held mutex",
-         [&] {
-             std::thread other([&] { EXPECT_FALSE(held.try_lock_for(kWait)); });
-             other.join();
-         }},
+            [&] {
+                std::thread other([&] { EXPECT_FALSE(held.try_lock_for(kWait)); });
+                other.join();
+            }},
         {"a condition variable that is not notified",
-         [&] {
-             std::unique_lock lock(m);
-             EXPECT_EQ(never.wait_for(lock, kWait), std::cv_status::timeout);
-         }},
+            [&] {
+                std::unique_lock lock(m);
+                EXPECT_EQ(never.wait_for(lock, kWait), std::cv_status::timeout);
+            }},
         {"a sleep", [&] { std::this_thread::sleep_for(kWait); }},
     };
     std::lock_guard holding(held);

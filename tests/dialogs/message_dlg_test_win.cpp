@@ -207,8 +207,14 @@ TEST(MessageDialog, FlagsChooseThePanelColourAndTheButtons) {
         bool twoButtons;
     };
     const Case cases[] = {
-        {0x10, kRed, false},  {0x00, kBlue, false}, {0x14, kRed, true},  {0x30, kRed, false},
-        {0x20, kBlue, false}, {0x40, kBlue, false}, {0x05, kBlue, true}, {0x03, kBlue, false},
+        {0x10, kRed, false},
+        {0x00, kBlue, false},
+        {0x14, kRed, true},
+        {0x30, kRed, false},
+        {0x20, kBlue, false},
+        {0x40, kBlue, false},
+        {0x05, kBlue, true},
+        {0x03, kBlue, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags);
@@ -401,8 +407,8 @@ struct Layout {
 };
 Layout layoutAtWidth(const std::string& text, int width) {
     HDC dc = GetDC(nullptr);
-    HFONT font = CreateFontA(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, 0, PROOF_QUALITY,
-                             VARIABLE_PITCH, "Tahoma");
+    HFONT font = CreateFontA(
+        -16, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, 0, PROOF_QUALITY, VARIABLE_PITCH, "Tahoma");
     HGDIOBJ old = SelectObject(dc, font);
     RECT r{0, 0, width, 0};
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);

@@ -107,9 +107,9 @@ TEST(DeadNetwork, KeepaliveSettingsEndAStatementWithinHalfAMinuteWithoutThemItWa
         bareWaitedAtLeast = std::chrono::duration<double>(Clock::now() - cut).count();
     }
     std::printf("[ figures  ] dead network: with keepalive settings the statement failed after %.1f s (%s)\n",
-                guardedEnd.seconds, guardedEnd.error ? guardedEnd.error->sqlState().c_str() : "no error");
+        guardedEnd.seconds, guardedEnd.error ? guardedEnd.error->sqlState().c_str() : "no error");
     std::printf("[ figures  ] dead network: without them it %s after %.1f s\n",
-                bareStillWaiting ? "was still waiting" : "had ended", bareWaitedAtLeast);
+        bareStillWaiting ? "was still waiting" : "had ended", bareWaitedAtLeast);
     ASSERT_TRUE(guardedEnd.error) << "the statement succeeded through a dead network";
     EXPECT_TRUE(guardedEnd.error->isConnectionError()) << guardedEnd.error->message();
     EXPECT_GT(guardedEnd.seconds, 20.0);

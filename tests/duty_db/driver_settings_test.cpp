@@ -19,7 +19,7 @@ TEST(DriverSettings, ConnectionStringsSplitIntoKeywordsAndValues) {
         // Braces hold separators, "}}" stands for "}".
         {"DSN={x;y}}=z};PWD=p", {{"DSN", "x;y}=z"}, {"PWD", "p"}}},
         {"pqopt={keepalives_count=3 tcp_user_timeout=30000};KeepaliveTime=15",
-         {{"pqopt", "keepalives_count=3 tcp_user_timeout=30000"}, {"KeepaliveTime", "15"}}},
+            {{"pqopt", "keepalives_count=3 tcp_user_timeout=30000"}, {"KeepaliveTime", "15"}}},
         {" DSN = a ;UID=", {{"DSN", " a "}, {"UID", ""}}},
         // A value runs to the next ";"; text without "=" ends the pairs.
         {"DSN=a=b;junk", {{"DSN", "a=b"}}},
@@ -34,7 +34,7 @@ TEST(DriverSettings, ConnectionStringsSplitIntoKeywordsAndValues) {
 
 TEST(DriverSettings, MariaDbsDriverIsKnownByItsNameOrItsFile) {
     for (const char* driver : {"MariaDB ODBC 3.1 Driver", "MariaDB Unicode",
-                               "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "maodbc.dll", "MARIADB"}) {
+             "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "maodbc.dll", "MARIADB"}) {
         EXPECT_TRUE(qx::odbc::isMariaDbDriver(driver)) << driver;
     }
     for (const char* driver : {"PostgreSQL ANSI", "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", "SQL Server", ""}) {

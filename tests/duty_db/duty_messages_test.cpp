@@ -9,9 +9,16 @@ namespace {
 
 TEST(DutyMessages, AreTheChineseTextsInCodePage936) {
     const char* expected[qx::kDutyMessageCount] = {
-        "错误",     "员工上班",          "员工下班",          "没有设置Vantolo当前工作日期!",
-        "输入拒绝", "找不到该员工编号!", "%s已经有上班时间!", "%s还没有上班时间!",
-        "已存储",   "%s已经有下班时间!",
+        "错误",
+        "员工上班",
+        "员工下班",
+        "没有设置Vantolo当前工作日期!",
+        "输入拒绝",
+        "找不到该员工编号!",
+        "%s已经有上班时间!",
+        "%s还没有上班时间!",
+        "已存储",
+        "%s已经有下班时间!",
     };
     for (int n = 0; n < qx::kDutyMessageCount; ++n) {
         SCOPED_TRACE(n);

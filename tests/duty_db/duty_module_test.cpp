@@ -26,13 +26,12 @@ TEST(DutyModule, ConnectsToTheNamedDataSourceOrTheDefault) {
         std::string dataSource;
     };
     for (const Case& c :
-         std::vector<Case>{{"", "dinoraasa"}, {testDataSource(), testDataSource()}, {"dinoraasa", "dinoraasa"}}) {
+        std::vector<Case>{{"", "dinoraasa"}, {testDataSource(), testDataSource()}, {"dinoraasa", "dinoraasa"}}) {
         SCOPED_TRACE(c.name);
         TdmDuty module;
         module.ConnectDatabase(c.name);
         EXPECT_EQ(module.DataSourceName(), c.dataSource);
-        EXPECT_EQ(
-            module.connectionString(),
+        EXPECT_EQ(module.connectionString(),
             "Provider=MSDASQL.1;Password=KRe7tmqB;Persist Security Info=True;User ID=dba;Data Source=" + c.dataSource);
         EXPECT_TRUE(module.ac1.connected());
         // Logged in as the library's user, on the test database.
@@ -85,7 +84,7 @@ struct ComCounter {
                               ++initialized;
                               return counts;
                           },
-                          [] { ++uninitialized; }};
+            [] { ++uninitialized; }};
     }
     ~ComCounter() { qx::comCalls() = saved; }
 };
@@ -127,7 +126,7 @@ TEST(DutyModule, OpenAndCloseAreIdempotentAndPairTheComCalls) {
     EXPECT_FALSE(first->ac1.connected());
     EXPECT_EQ(first->DataSourceName(), "");
     EXPECT_EQ(first->connectionString(),
-              "Provider=MSDASQL.1;Password=KRe7tmqB;Persist Security Info=True;User ID=dba;Data Source=dinoraasa");
+        "Provider=MSDASQL.1;Password=KRe7tmqB;Persist Security Info=True;User ID=dba;Data Source=dinoraasa");
 
     qx::CloseDutyModule();
     EXPECT_EQ(qx::dmDuty, nullptr);
@@ -187,7 +186,7 @@ TEST(OdbcConnection, FailedLoginsRaiseTheDriversDiagnostic) {
     const std::string unknownUser = std::string("DSN=") + testDataSource() + ";UID=nobody;PWD=x";
     const std::vector<Case> cases = {
         {"unknown data source", "DSN=NoSuchSource;UID=dba;PWD=KRe7tmqB", qx::test::unknownSourceAnswer().sqlState,
-         qx::test::unknownSourceAnswer().text},
+            qx::test::unknownSourceAnswer().text},
         words().maria() ? Case{"unknown user", unknownUser, "28000", "Access denied for user 'nobody'"}
                         : Case{"unknown user", unknownUser, "08001", "role \"nobody\" does not exist"},
     };
@@ -250,7 +249,7 @@ TEST(OdbcConnection, AFailedDisconnectLeavesAFreshHandleThatConnectsAgain) {
     ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &waiting)));
     SQLLEN atExecution = SQL_DATA_AT_EXEC;
     ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(waiting, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0,
-                                               reinterpret_cast<SQLPOINTER>(1), 0, &atExecution)));
+        reinterpret_cast<SQLPOINTER>(1), 0, &atExecution)));
     std::string sql = "select ?";
     ASSERT_EQ(SQLExecDirect(waiting, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_NEED_DATA);
     ASSERT_FALSE(SQL_SUCCEEDED(SQLDisconnect(connection.handle()))) << "disconnected with a statement waiting";

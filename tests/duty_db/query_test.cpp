@@ -51,38 +51,30 @@ struct SelectCase {
 
 TEST_F(QueryTest, SelectsStandOnTheirFirstRowOrAtEndOfData) {
     const std::vector<SelectCase> cases = {
-        {"server clock, pinned",
-         {"insert into TestClock values ('2026-12-10 01:02:03')"},
-         "select GetDate() as clock from HotelOption",
-         {{"clock", "2026-12-10 01:02:03"}}},
+        {"server clock, pinned", {"insert into TestClock values ('2026-12-10 01:02:03')"},
+            "select GetDate() as clock from HotelOption", {{"clock", "2026-12-10 01:02:03"}}},
         {"server clock without option row", {"delete from HotelOption"}, "select GetDate() from HotelOption", {}},
-        {"user by bare number, card framed",
-         {"insert into HotelUser_V values ('0007','" + kZhang + "','P7','12345')"},
-         "select UserID,UserName,PassNo from HotelUser_V where AccessCode=';12345?' or AccessCode='12345'",
-         {{"UserID", "0007"}, {"USERNAME", kZhang}, {"passno", "P7"}}},
-        {"user by framed track, card bare",
-         {"insert into HotelUser_V values ('0008','" + kLi + "',null,';555?')"},
-         "select UserID,UserName,PassNo from HotelUser_V where AccessCode='555' or AccessCode=';555?'",
-         {{"userid", "0008"}, {"UserName", kLi}, {"PassNo", "<null>"}}},
-        {"no such user",
-         {"insert into HotelUser_V values ('0007','x','P7','12345')"},
-         "select UserID,UserName,PassNo from HotelUser_V where AccessCode='999' or AccessCode=';999?'",
-         {}},
+        {"user by bare number, card framed", {"insert into HotelUser_V values ('0007','" + kZhang + "','P7','12345')"},
+            "select UserID,UserName,PassNo from HotelUser_V where AccessCode=';12345?' or AccessCode='12345'",
+            {{"UserID", "0007"}, {"USERNAME", kZhang}, {"passno", "P7"}}},
+        {"user by framed track, card bare", {"insert into HotelUser_V values ('0008','" + kLi + "',null,';555?')"},
+            "select UserID,UserName,PassNo from HotelUser_V where AccessCode='555' or AccessCode=';555?'",
+            {{"userid", "0008"}, {"UserName", kLi}, {"PassNo", "<null>"}}},
+        {"no such user", {"insert into HotelUser_V values ('0007','x','P7','12345')"},
+            "select UserID,UserName,PassNo from HotelUser_V where AccessCode='999' or AccessCode=';999?'", {}},
         {"duty record of the day, still on duty",
-         {"insert into OnDuty values ('2026-12-10','0007','" + kZhang + "','P7','2026-12-10 08:00:00',null)",
-          "insert into OnDuty values ('2026-12-09','0007','" + kZhang +
-              "','P7','2026-12-09 08:00:00',"
-              "'2026-12-09 17:00:00')"},
-         "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'",
-         {{"HotelDate", "2026-12-10"}, {"OnTime", "2026-12-10 08:00:00"}, {"OffTime", "<null>"}}},
+            {"insert into OnDuty values ('2026-12-10','0007','" + kZhang + "','P7','2026-12-10 08:00:00',null)",
+                "insert into OnDuty values ('2026-12-09','0007','" + kZhang +
+                    "','P7','2026-12-09 08:00:00',"
+                    "'2026-12-09 17:00:00')"},
+            "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'",
+            {{"HotelDate", "2026-12-10"}, {"OnTime", "2026-12-10 08:00:00"}, {"OffTime", "<null>"}}},
         {"previous day's record",
-         {"insert into OnDuty values ('2026-12-09','0007','" + kZhang + "','P7','2026-12-09 22:00:00',null)"},
-         "select * from OnDuty where HotelDate='2026-12-09' and UserID='0007'",
-         {{"UserName", kZhang}, {"OnTime", "2026-12-09 22:00:00"}, {"offtime", "<null>"}}},
-        {"no record of the day",
-         {"insert into OnDuty values ('2026-12-09','0007','x','P7',null,null)"},
-         "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'",
-         {}},
+            {"insert into OnDuty values ('2026-12-09','0007','" + kZhang + "','P7','2026-12-09 22:00:00',null)"},
+            "select * from OnDuty where HotelDate='2026-12-09' and UserID='0007'",
+            {{"UserName", kZhang}, {"OnTime", "2026-12-09 22:00:00"}, {"offtime", "<null>"}}},
+        {"no record of the day", {"insert into OnDuty values ('2026-12-09','0007','x','P7',null,null)"},
+            "select * from OnDuty where HotelDate='2026-12-10' and UserID='0007'", {}},
     };
     for (const SelectCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,17 +139,17 @@ TEST_F(QueryTest, DateTimesArriveAsTimestampsAndOtherColumnsAsText) {
     } cases[] = {
         {"timestamp", cast("'2026-02-28 23:59:58'", stamp), "2026-02-28 23:59:58", DateTime{2026, 2, 28, 23, 59, 58}},
         {"timestamp with a fraction, which is dropped", cast("'2026-02-28 23:59:58.75'", stamp),
-         "2026-02-28 23:59:58.75", DateTime{2026, 2, 28, 23, 59, 58}},
+            "2026-02-28 23:59:58.75", DateTime{2026, 2, 28, 23, 59, 58}},
         {"timestamp with a millionth", cast("'2026-12-31 00:00:00.000001'", stamp), "2026-12-31 00:00:00.000001",
-         DateTime{2026, 12, 31, 0, 0, 0}},
+            DateTime{2026, 12, 31, 0, 0, 0}},
         {"timestamp of a leap day", cast("'2024-02-29 12:00:00'", wholeStamp), "2024-02-29 12:00:00",
-         DateTime{2024, 2, 29, 12, 0, 0}},
+            DateTime{2024, 2, 29, 12, 0, 0}},
         {"date", cast("'2024-02-29'", "date"), "2024-02-29", DateTime{2024, 2, 29, 0, 0, 0}},
         {"null timestamp", cast("null", stamp), std::nullopt, std::nullopt},
         {"null date", cast("null", "date"), std::nullopt, std::nullopt},
         // Columns of other types are text.
         {"date-time kept as text", cast("'2026-02-28 23:59:58'", words().textType(19)), "2026-02-28 23:59:58",
-         DateTime{2026, 2, 28, 23, 59, 58}},
+            DateTime{2026, 2, 28, 23, 59, 58}},
         {"date kept as text", cast("'2026-02-28'", words().textType(10)), "2026-02-28", DateTime{2026, 2, 28, 0, 0, 0}},
         {"null text", cast("null", words().textType(10)), std::nullopt, std::nullopt},
         {"text that is no date", cast("'soon'", words().textType()), "soon", std::nullopt, false},
@@ -243,72 +235,35 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
     };
 
     const std::vector<WriteCase> cases = {
-        {"clock-in again over a complete record",
-         {doneRow, clock},
-         onDuty,
-         {date, user},
-         1,
-         "select " + words().concat({text("OnTime", "''"), "'|'", text("OffTime", "'null'")}) + " from OnDuty",
-         "2026-12-10 18:30:15|null"},
+        {"clock-in again over a complete record", {doneRow, clock}, onDuty, {date, user}, 1,
+            "select " + words().concat({text("OnTime", "''"), "'|'", text("OffTime", "'null'")}) + " from OnDuty",
+            "2026-12-10 18:30:15|null"},
         // Two desks clocking one employee in within one second: the second
         // update changes no value but matches the record, and must say so, or
         // the transaction would add a second record of the day.
         {"clock-in again in the same second counts the record it matched",
-         {"insert into OnDuty values ('2026-12-10','0007','" + kZhang + "','P7','2026-12-10 18:30:15',null)", clock},
-         onDuty,
-         {date, user},
-         1,
-         "select count(*) from OnDuty",
-         "1"},
-        {"clock-in without a record touches nothing",
-         {clock},
-         onDuty,
-         {date, user},
-         0,
-         "select count(*) from OnDuty",
-         "0"},
-        {"clock-in of another user touches nothing",
-         {doneRow, clock},
-         onDuty,
-         {date, {"userid", {"0008", userSize}}},
-         0,
-         "select OffTime from OnDuty",
-         "2026-12-10 17:00:00"},
-        {"clock-in inserts",
-         {clock},
-         insert,
-         {date, user, {"username", {kLi, nameSize}}, {"passno", {"P-42", passSize}}},
-         1,
-         "select " +
-             words().concat(
-                 {"HotelDate", "UserID", "UserName", "PassNo", text("OnTime", "''"), text("OffTime", "''")}) +
-             " from OnDuty",
-         "2026-12-100007" + kLi + "P-422026-12-10 18:30:15"},
-        {"parameters looked up without regard to case",
-         {clock},
-         insert,
-         {{"HOTELDATE", {"2026-12-10", dateSize}},
-          {"UserId", {"0007", userSize}},
-          {"userName", {kZhang, nameSize}},
-          {"PassNo", {"", passSize}}},
-         1,
-         "select " + words().concat({"UserName", "'|'", "PassNo"}) + " from OnDuty",
-         kZhang + "|"},
+            {"insert into OnDuty values ('2026-12-10','0007','" + kZhang + "','P7','2026-12-10 18:30:15',null)", clock},
+            onDuty, {date, user}, 1, "select count(*) from OnDuty", "1"},
+        {"clock-in without a record touches nothing", {clock}, onDuty, {date, user}, 0, "select count(*) from OnDuty",
+            "0"},
+        {"clock-in of another user touches nothing", {doneRow, clock}, onDuty, {date, {"userid", {"0008", userSize}}},
+            0, "select OffTime from OnDuty", "2026-12-10 17:00:00"},
+        {"clock-in inserts", {clock}, insert,
+            {date, user, {"username", {kLi, nameSize}}, {"passno", {"P-42", passSize}}}, 1,
+            "select " +
+                words().concat(
+                    {"HotelDate", "UserID", "UserName", "PassNo", text("OnTime", "''"), text("OffTime", "''")}) +
+                " from OnDuty",
+            "2026-12-100007" + kLi + "P-422026-12-10 18:30:15"},
+        {"parameters looked up without regard to case", {clock}, insert,
+            {{"HOTELDATE", {"2026-12-10", dateSize}}, {"UserId", {"0007", userSize}}, {"userName", {kZhang, nameSize}},
+                {"PassNo", {"", passSize}}},
+            1, "select " + words().concat({"UserName", "'|'", "PassNo"}) + " from OnDuty", kZhang + "|"},
         {"clock-out", {openRow, clock}, offDuty, {date, user}, 1, "select OffTime from OnDuty", "2026-12-10 18:30:15"},
-        {"clock-out changes every row of the day",
-         {openRow, openRow, clock},
-         offDuty,
-         {date, user},
-         2,
-         "select count(*) from OnDuty where OffTime is not null",
-         "2"},
-        {"clock-out of the previous day",
-         {openRow, clock},
-         offDuty,
-         {{"hoteldate", {"2026-12-09", dateSize}}, user},
-         0,
-         "select " + text("OffTime", "'open'") + " from OnDuty",
-         "open"},
+        {"clock-out changes every row of the day", {openRow, openRow, clock}, offDuty, {date, user}, 2,
+            "select count(*) from OnDuty where OffTime is not null", "2"},
+        {"clock-out of the previous day", {openRow, clock}, offDuty, {{"hoteldate", {"2026-12-09", dateSize}}, user}, 0,
+            "select " + text("OffTime", "'open'") + " from OnDuty", "open"},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,8 +312,12 @@ TEST_F(QueryTest, NullEmptyLongAndDoubleByteTextsRoundTrip) {
         longGbk += (i % 2) ? kZhang : "a";  // odd byte offsets, so a piece may end mid-character
     }
     const std::vector<std::pair<const char*, std::optional<std::string>>> values = {
-        {"empty", std::string()},          {"blank", std::string("  ")}, {"gbk", kZhang + kLi + "!"},
-        {"long", std::string(10000, 'x')}, {"long gbk", longGbk},        {"null", std::nullopt},
+        {"empty", std::string()},
+        {"blank", std::string("  ")},
+        {"gbk", kZhang + kLi + "!"},
+        {"long", std::string(10000, 'x')},
+        {"long gbk", longGbk},
+        {"null", std::nullopt},
     };
     for (const auto& [what, value] : values) {
         SCOPED_TRACE(what);
@@ -399,19 +358,13 @@ struct ErrorCase {
 
 TEST_F(QueryTest, FailingStatementsRaiseTheDriversDiagnostic) {
     const std::vector<ErrorCase> cases = {
-        {"unknown table",
-         "select * from NoSuchTable",
-         {"42P01", "relation \"nosuchtable\" does not exist"},
-         {"42S02", "Table '"}},
+        {"unknown table", "select * from NoSuchTable", {"42P01", "relation \"nosuchtable\" does not exist"},
+            {"42S02", "Table '"}},
         {"syntax", "selec 1", {"42601", "syntax error"}, {"42000", "You have an error in your SQL syntax"}},
-        {"value too long",
-         "insert into OnDuty(UserID) values ('12345')",
-         {"22001", "value too long"},
-         {"22001", "Data too long for column 'UserID'"}},
-        {"division",
-         "insert into OnDuty(UserID) values (cast(1/0 as char(4)))",
-         {"22012", "division by zero"},
-         {"22012", "Division by 0"}},
+        {"value too long", "insert into OnDuty(UserID) values ('12345')", {"22001", "value too long"},
+            {"22001", "Data too long for column 'UserID'"}},
+        {"division", "insert into OnDuty(UserID) values (cast(1/0 as char(4)))", {"22012", "division by zero"},
+            {"22012", "Division by 0"}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -467,18 +420,14 @@ TEST_F(QueryTest, SendsNothingButTheStatementsThemselves) {
         {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
         {kClockInUpdateSql, false, "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?"},
         {kClockInInsertSql, false,
-         "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values(?,?,?,?,GetDate())"},
+            "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values(?,?,?,?,GetDate())"},
         {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
         {kClockOutUpdateSql, false, "update OnDuty set OffTime=GetDate() where HotelDate=? and UserID=?"},
         {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
     };
-    const std::map<std::string, std::pair<std::string, int>> parameters = {
-        {"card", {"12345", 5}},
-        {"altcard", {";12345?", 7}},
-        {"hoteldate", {"2026-12-10", kHotelDateSize}},
-        {"userid", {"0007", kUserIdSize}},
-        {"username", {kZhang, kUserNameSize}},
-        {"passno", {"P7", kPassNoSize}}};
+    const std::map<std::string, std::pair<std::string, int>> parameters = {{"card", {"12345", 5}},
+        {"altcard", {";12345?", 7}}, {"hoteldate", {"2026-12-10", kHotelDateSize}}, {"userid", {"0007", kUserIdSize}},
+        {"username", {kZhang, kUserNameSize}}, {"passno", {"P7", kPassNoSize}}};
     std::vector<std::string> expected = {marker, words().sessionIdSql()};
     for (const auto& [sql, select, loggedText] : statements) {
         q.close();
@@ -527,9 +476,8 @@ TEST_F(QueryTest, TheStatementLimitIsSetOnTheServerOnceAndAgainWhenItChanges) {
             if (statement == words().statementLimitSetting(seconds)) settings.push_back(statement);
         }
     }
-    EXPECT_EQ(settings,
-              (std::vector<std::string>{words().statementLimitSetting(shipped), words().statementLimitSetting(7),
-                                        words().statementLimitSetting(shipped)}));
+    EXPECT_EQ(settings, (std::vector<std::string>{words().statementLimitSetting(shipped),
+                            words().statementLimitSetting(7), words().statementLimitSetting(shipped)}));
 }
 
 }  // namespace

@@ -15,12 +15,11 @@ TEST(SqlParameters, NamedParametersBecomeMarkersInOrderOfOccurrence) {
     };
     const std::vector<Case> cases = {
         {"update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=:hoteldate and UserID=:userid",
-         "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?",
-         {"hoteldate", "userid"}},
+            "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?", {"hoteldate", "userid"}},
         {"insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) "
          "values(:hoteldate,:userid,:username,:passno,GetDate())",
-         "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values(?,?,?,?,GetDate())",
-         {"hoteldate", "userid", "username", "passno"}},
+            "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values(?,?,?,?,GetDate())",
+            {"hoteldate", "userid", "username", "passno"}},
         {"select :a,:b,:a", "select ?,?,?", {"a", "b", "a"}},
         {"select 1", "select 1", {}},
         // Literals, quoted names and comments keep their colons.

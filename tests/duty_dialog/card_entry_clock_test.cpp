@@ -24,16 +24,11 @@ enum class Then {
 
 std::string name(Then t) {
     switch (t) {
-    case Then::Opens:
-        return "opens";
-    case Then::Joins:
-        return "joins";
-    case Then::ClearsThenOpens:
-        return "clears then opens";
-    case Then::Clears:
-        return "clears";
-    case Then::Nothing:
-        return "nothing";
+    case Then::Opens: return "opens";
+    case Then::Joins: return "joins";
+    case Then::ClearsThenOpens: return "clears then opens";
+    case Then::Clears: return "clears";
+    case Then::Nothing: return "nothing";
     }
     return "?";
 }
@@ -54,51 +49,29 @@ constexpr Kind T = Kind::Tick;
 
 const Case kCases[] = {
     {"a reader's card and Enter inside the second, then the tick",
-     {{K, 0, Then::Opens}, {K, 4, Then::Joins}, {K, 8, Then::Joins}, {K, 40, Then::Joins}, {T, 1000, Then::Clears}}},
+        {{K, 0, Then::Opens}, {K, 4, Then::Joins}, {K, 8, Then::Joins}, {K, 40, Then::Joins}, {T, 1000, Then::Clears}}},
     {"slow keys do not extend the second; the next key after the tick opens anew",
-     {{K, 0, Then::Opens},
-      {K, 600, Then::Joins},
-      {K, 999, Then::Joins},
-      {T, 1000, Then::Clears},
-      {K, 1200, Then::Opens},
-      {T, 2200, Then::Clears}}},
-    {"two cards inside one second both belong to it",
-     {{K, 0, Then::Opens},
-      {K, 40, Then::Joins},
-      {K, 500, Then::Joins},
-      {K, 540, Then::Joins},
-      {T, 1000, Then::Clears}}},
+        {{K, 0, Then::Opens}, {K, 600, Then::Joins}, {K, 999, Then::Joins}, {T, 1000, Then::Clears},
+            {K, 1200, Then::Opens}, {T, 2200, Then::Clears}}},
+    {"two cards inside one second both belong to it", {{K, 0, Then::Opens}, {K, 40, Then::Joins}, {K, 500, Then::Joins},
+                                                          {K, 540, Then::Joins}, {T, 1000, Then::Clears}}},
     {"a key typed exactly one second after the first, handled before the tick",
-     {{K, 0, Then::Opens}, {K, 1000, Then::ClearsThenOpens}, {T, 1001, Then::Nothing}, {T, 2000, Then::Clears}}},
+        {{K, 0, Then::Opens}, {K, 1000, Then::ClearsThenOpens}, {T, 1001, Then::Nothing}, {T, 2000, Then::Clears}}},
     {"a card typed after the second while the tick is overdue: the late tick spares it",
-     {{K, 0, Then::Opens},
-      {K, 40, Then::Joins},
-      {K, 1300, Then::ClearsThenOpens},
-      {K, 1304, Then::Joins},
-      {T, 1500, Then::Nothing},
-      {K, 1700, Then::Joins},
-      {K, 1740, Then::Joins},
-      {T, 2300, Then::Clears}}},
+        {{K, 0, Then::Opens}, {K, 40, Then::Joins}, {K, 1300, Then::ClearsThenOpens}, {K, 1304, Then::Joins},
+            {T, 1500, Then::Nothing}, {K, 1700, Then::Joins}, {K, 1740, Then::Joins}, {T, 2300, Then::Clears}}},
     {"a card typed across the end of the second is cut where the second ends",
-     {{K, 0, Then::Opens},
-      {K, 980, Then::Joins},
-      {K, 996, Then::Joins},
-      {K, 1004, Then::ClearsThenOpens},
-      {K, 1020, Then::Joins},
-      {T, 1100, Then::Nothing},
-      {T, 2004, Then::Clears}}},
+        {{K, 0, Then::Opens}, {K, 980, Then::Joins}, {K, 996, Then::Joins}, {K, 1004, Then::ClearsThenOpens},
+            {K, 1020, Then::Joins}, {T, 1100, Then::Nothing}, {T, 2004, Then::Clears}}},
     {"a late tick after keys that all came inside the second still clears",
-     {{K, 0, Then::Opens}, {K, 500, Then::Joins}, {T, 1800, Then::Clears}, {K, 1900, Then::Opens}}},
+        {{K, 0, Then::Opens}, {K, 500, Then::Joins}, {T, 1800, Then::Clears}, {K, 1900, Then::Opens}}},
     {"a tick one millisecond early changes nothing, the next one clears",
-     {{K, 0, Then::Opens}, {T, 999, Then::Nothing}, {T, 1000, Then::Clears}, {T, 2000, Then::Nothing}}},
+        {{K, 0, Then::Opens}, {T, 999, Then::Nothing}, {T, 1000, Then::Clears}, {T, 2000, Then::Nothing}}},
     {"a tick with no entry open changes nothing",
-     {{T, 1000, Then::Nothing},
-      {K, 1200, Then::Opens},
-      {K, 1300, Then::Joins},
-      {T, 2199, Then::Nothing},
-      {T, 2200, Then::Clears}}},
+        {{T, 1000, Then::Nothing}, {K, 1200, Then::Opens}, {K, 1300, Then::Joins}, {T, 2199, Then::Nothing},
+            {T, 2200, Then::Clears}}},
     {"a key long after the entry's second, with no tick between",
-     {{K, 0, Then::Opens}, {K, 86'400'000, Then::ClearsThenOpens}, {K, 86'400'500, Then::Joins}}},
+        {{K, 0, Then::Opens}, {K, 86'400'000, Then::ClearsThenOpens}, {K, 86'400'500, Then::Joins}}},
 };
 
 // Starting times: the tick count's first values, its wrap from 2^32 - 1 to 0

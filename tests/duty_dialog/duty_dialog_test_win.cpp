@@ -212,9 +212,16 @@ TEST_F(DutyDialogTest, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(d.Label1.top(), 192);
 
     const std::pair<qx::TControl*, qx::TColor> colours[] = {
-        {&d.Panel1, 0x00AF7C69},  {&d.pMain, qx::clBlue},   {&d.Panel2, qx::clLime}, {&d.pInfo, qx::clTeal},
-        {&d.mmInfo, qx::clTeal},  {&d.Panel4, qx::clGreen}, {&d.Panel5, qx::clBlue}, {&d.fcShapeBtn1, qx::clRed},
-        {&d.lResult, qx::clLime}, {&d.Label1, qx::clGreen},
+        {&d.Panel1, 0x00AF7C69},
+        {&d.pMain, qx::clBlue},
+        {&d.Panel2, qx::clLime},
+        {&d.pInfo, qx::clTeal},
+        {&d.mmInfo, qx::clTeal},
+        {&d.Panel4, qx::clGreen},
+        {&d.Panel5, qx::clBlue},
+        {&d.fcShapeBtn1, qx::clRed},
+        {&d.lResult, qx::clLime},
+        {&d.Label1, qx::clGreen},
     };
     for (auto [control, colour] : colours) EXPECT_EQ(control->color(), colour) << control->Name();
     EXPECT_EQ(d.mmInfo.font().color, qx::clWhite);
@@ -238,8 +245,7 @@ TEST_F(DutyDialogTest, OwnsItsControlsInLayoutOrder) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < dialog->componentCount(); ++i) names.push_back(dialog->component(i)->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"Panel1", "lCaption", "pMain", "Panel2", "fcLabel1", "lResult", "pInfo",
-                                               "mmInfo", "Panel4", "Label1", "Image1", "Panel5", "eUserID",
-                                               "fcShapeBtn1", "Timer1"}));
+                         "mmInfo", "Panel4", "Label1", "Image1", "Panel5", "eUserID", "fcShapeBtn1", "Timer1"}));
 }
 
 TEST_F(DutyDialogTest, ASwipeAtReaderSpeedIsSubmittedWholeAndTheBoxEmptied) {
@@ -317,38 +323,18 @@ TEST_F(DutyDialogTest, KeysTypedWhileTheThreadIsBusyCountFromWhenTheyWereTyped) 
         std::string boxBeforeRest;  // what the box shows just before the rest is typed
     };
     const Case cases[] = {
-        {"slow answer, the next card typed inside the second",
-         HeldIn::ProcessCard,
-         500ms,
-         kWhole,
-         {";1001?", ";1002?"},
-         ""},
-        {"slow answer, the next card typed after the second",
-         HeldIn::ProcessCard,
-         1250ms,
-         kWhole,
-         {";1001?", ";1002?"},
-         ""},
-        {"slow answer, the next card begun after the second and ended once the thread runs",
-         HeldIn::ProcessCard,
-         1250ms,
-         3,
-         {";1001?", ";1002?"},
-         ";10"},
-        {"slow answer, the next card begun inside the second and ended after it",
-         HeldIn::ProcessCard,
-         800ms,
-         3,
-         {";1001?", "02?"},
-         ""},
+        {"slow answer, the next card typed inside the second", HeldIn::ProcessCard, 500ms, kWhole, {";1001?", ";1002?"},
+            ""},
+        {"slow answer, the next card typed after the second", HeldIn::ProcessCard, 1250ms, kWhole, {";1001?", ";1002?"},
+            ""},
+        {"slow answer, the next card begun after the second and ended once the thread runs", HeldIn::ProcessCard,
+            1250ms, 3, {";1001?", ";1002?"}, ";10"},
+        {"slow answer, the next card begun inside the second and ended after it", HeldIn::ProcessCard, 800ms, 3,
+            {";1001?", "02?"}, ""},
         {"text in the box, the card typed inside its second", HeldIn::OtherHandler, 500ms, kWhole, {"12;1002?"}, ""},
         {"text in the box, the card typed after its second", HeldIn::OtherHandler, 1250ms, kWhole, {";1002?"}, ""},
-        {"text in the box, the card begun after its second and ended once the thread runs",
-         HeldIn::OtherHandler,
-         1250ms,
-         3,
-         {";1002?"},
-         ";10"},
+        {"text in the box, the card begun after its second and ended once the thread runs", HeldIn::OtherHandler,
+            1250ms, 3, {";1002?"}, ";10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -523,9 +509,8 @@ SeenInLoop showAndInspect(bool dutyMode) {
         auto* d = dynamic_cast<TfEmpDutyDlg*>(qx::TWindow::fromHandle(w));
         if (!d || !IsWindowVisible(w)) return;
         KillTimer(nullptr, id);
-        seen = {d->lCaption.caption(), test::windowText(d->mmInfo.handle()),
-                d->lResult.caption(),  test::windowText(d->eUserID.handle()),
-                d->pMain.color(),      d->DutyMode()};
+        seen = {d->lCaption.caption(), test::windowText(d->mmInfo.handle()), d->lResult.caption(),
+            test::windowText(d->eUserID.handle()), d->pMain.color(), d->DutyMode()};
         PostMessageA(w, WM_CLOSE, 0, 0);
     });
     qx::TdmDuty module;

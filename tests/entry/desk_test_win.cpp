@@ -137,8 +137,8 @@ bool atTheDesk(const std::function<void()>& call, const std::function<void(TfEmp
 
 // A card through the reader: the track at a few milliseconds a key, Enter.
 void swipe(const std::string& track) {
-    EXPECT_TRUE(test::sendText(track, test::kCardReader,
-                               [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }))
+    EXPECT_TRUE(test::sendText(
+        track, test::kCardReader, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }))
         << "the input queue refused the keys of " << track;
 }
 
@@ -249,38 +249,23 @@ struct DeskCall {
 TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
     const COLORREF blue = RGB(0, 0, 255), green = RGB(0, 128, 0), teal = RGB(0, 128, 128), red = RGB(255, 0, 0);
     const DeskCall calls[] = {
-        {"clock in, then the same card again",
-         &EmpOnDuty,
-         "2026-12-10 08:15:00",
-         blue,
-         "blue",
-         "desk-1-clock-in-open",
-         qx::msgOnDutyTitle,
-         {{";12345?", teal, "teal", "desk-2-clocked-in", kZhang + "\r\n2026-12-10\r\n08:15:00", qx::msgStored},
-          // "张伟已经有上班时间!": Zhang Wei already has a clock-in time!
-          {"12345", red, "red", "desk-3-already-clocked-in",
-           kZhang + "\xd2\xd1\xbe\xad\xd3\xd0\xc9\xcf\xb0\xe0\xca\xb1\xbc\xe4!", qx::msgInputRejected}},
-         // The name is copied from the staff view into the record, through
-         // the connection's character set: two characters on the server,
-         // the same GBK bytes read back.
-         {{"count(*)", "1"},
-          {"OnTime", "2026-12-10 08:15:00"},
-          {"OffTime", "<null>"},
-          {"UserName", kZhang},
-          {"char_length(UserName)", "2"}},
-         // The default sound for the stored time, the error sound for the
-         // rejection.
-         {MB_OK, MB_ICONHAND}},
-        {"clock out",
-         &EmpOffDuty,
-         "2026-12-10 17:30:00",
-         green,
-         "green",
-         "desk-4-clock-out-open",
-         qx::msgOffDutyTitle,
-         {{";12345?", teal, "teal", "desk-5-clocked-out", kZhang + "\r\n2026-12-10\r\n17:30:00", qx::msgStored}},
-         {{"OffTime", "2026-12-10 17:30:00"}},
-         {MB_OK}},
+        {"clock in, then the same card again", &EmpOnDuty, "2026-12-10 08:15:00", blue, "blue", "desk-1-clock-in-open",
+            qx::msgOnDutyTitle,
+            {{";12345?", teal, "teal", "desk-2-clocked-in", kZhang + "\r\n2026-12-10\r\n08:15:00", qx::msgStored},
+                // "张伟已经有上班时间!": Zhang Wei already has a clock-in time!
+                {"12345", red, "red", "desk-3-already-clocked-in",
+                    kZhang + "\xd2\xd1\xbe\xad\xd3\xd0\xc9\xcf\xb0\xe0\xca\xb1\xbc\xe4!", qx::msgInputRejected}},
+            // The name is copied from the staff view into the record, through
+            // the connection's character set: two characters on the server,
+            // the same GBK bytes read back.
+            {{"count(*)", "1"}, {"OnTime", "2026-12-10 08:15:00"}, {"OffTime", "<null>"}, {"UserName", kZhang},
+                {"char_length(UserName)", "2"}},
+            // The default sound for the stored time, the error sound for the
+            // rejection.
+            {MB_OK, MB_ICONHAND}},
+        {"clock out", &EmpOffDuty, "2026-12-10 17:30:00", green, "green", "desk-4-clock-out-open", qx::msgOffDutyTitle,
+            {{";12345?", teal, "teal", "desk-5-clocked-out", kZhang + "\r\n2026-12-10\r\n17:30:00", qx::msgStored}},
+            {{"OffTime", "2026-12-10 17:30:00"}}, {MB_OK}},
     };
     for (const DeskCall& c : calls) {
         SCOPED_TRACE(c.what);
@@ -289,17 +274,17 @@ TEST_F(DeskTest, ClockInADuplicateAndClockOutThroughTheDialog) {
         bool mainShown = false;
         std::vector<Answer> answers;
         ASSERT_TRUE(atTheDesk([&] { c.call(test::testDataSource().c_str()); },
-                              [&](TfEmpDutyDlg& d) {
-                                  mainShown = waitForColour(d.pMain, c.main);
-                                  screenshot(c.screenshot, d);
-                                  std::string before;
-                                  for (const Swipe& s : c.swipes) {
-                                      answers.push_back(swipeAndRead(d, s.card, s.panel, before));
-                                      before = answers.back().result;
-                                      screenshot(s.screenshot, d);
-                                  }
-                                  closeByClick(d);
-                              }));
+            [&](TfEmpDutyDlg& d) {
+                mainShown = waitForColour(d.pMain, c.main);
+                screenshot(c.screenshot, d);
+                std::string before;
+                for (const Swipe& s : c.swipes) {
+                    answers.push_back(swipeAndRead(d, s.card, s.panel, before));
+                    before = answers.back().result;
+                    screenshot(s.screenshot, d);
+                }
+                closeByClick(d);
+            }));
         EXPECT_TRUE(mainShown) << "main panel not " << c.mainName;
         ASSERT_EQ(answers.size(), c.swipes.size());
         for (std::size_t i = 0; i < answers.size(); ++i) {
@@ -344,18 +329,17 @@ TEST_F(DeskTest, FirstCallCollectsTheDialogTextsAndALanguageShowsTheirTranslatio
     SetLanguageID(1);
     std::string title, label, details, button, result;
     ASSERT_TRUE(atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); },
-                          [&](TfEmpDutyDlg& d) {
-                              title = d.lCaption.caption();
-                              label = text(d.Label1);
-                              details = d.fcLabel1.caption();
-                              button = d.fcShapeBtn1.caption();
-                              swipe("12345");
-                              EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }))
-                                  << "no answer to the card";
-                              result = text(d.lResult);
-                              screenshot("desk-6-translated", d);
-                              closeByClick(d);
-                          }));
+        [&](TfEmpDutyDlg& d) {
+            title = d.lCaption.caption();
+            label = text(d.Label1);
+            details = d.fcLabel1.caption();
+            button = d.fcShapeBtn1.caption();
+            swipe("12345");
+            EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); })) << "no answer to the card";
+            result = text(d.lResult);
+            screenshot("desk-6-translated", d);
+            closeByClick(d);
+        }));
     EXPECT_EQ(title, "Clock in");
     EXPECT_EQ(label, "Please swipe your card");
     EXPECT_EQ(details, "Employee");
@@ -369,23 +353,22 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
     std::string boxAfterError, result;
     const DWORD thread = GetCurrentThreadId();
     ASSERT_TRUE(atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); },
-                          [&](TfEmpDutyDlg& d) {
-                              halted = test::testServer("halt");
-                              swipe("12345");
-                              seen = test::closeErrorBox(thread);
-                              EXPECT_TRUE(test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); }))
-                                  << "the error box did not close";
-                              stillOpen = IsWindowVisible(d.handle()) != FALSE;
-                              resumed = test::testServer("resume");
-                              // The failed card was wiped by the one-second timer meanwhile.
-                              EXPECT_TRUE(test::waitUntil([&] { return text(d.eUserID).empty(); }))
-                                  << "the failed card was never wiped";
-                              swipe("12345");
-                              EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }, 15000))
-                                  << "no answer to the card after the restart";
-                              result = text(d.lResult);
-                              closeByClick(d);
-                          }));
+        [&](TfEmpDutyDlg& d) {
+            halted = test::testServer("halt");
+            swipe("12345");
+            seen = test::closeErrorBox(thread);
+            EXPECT_TRUE(test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); }))
+                << "the error box did not close";
+            stillOpen = IsWindowVisible(d.handle()) != FALSE;
+            resumed = test::testServer("resume");
+            // The failed card was wiped by the one-second timer meanwhile.
+            EXPECT_TRUE(test::waitUntil([&] { return text(d.eUserID).empty(); })) << "the failed card was never wiped";
+            swipe("12345");
+            EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }, 15000))
+                << "no answer to the card after the restart";
+            result = text(d.lResult);
+            closeByClick(d);
+        }));
     ASSERT_TRUE(halted && resumed) << "could not stop and start the test server";
     EXPECT_TRUE(seen.stopIcon);
     EXPECT_FALSE(seen.text.empty());
@@ -406,9 +389,9 @@ TEST_F(DeskTest, AServerStoppedWhileTheDialogIsOpenShowsTheErrorAndTheNextCardAf
 TEST_F(DeskTest, ALockedDutyRecordShowsTheTimeoutInTheDialogAndTheNextCardIsStored) {
     test::run(admin_.qGetData, {"insert into OnDuty(HotelDate, UserID, UserName, PassNo, OnTime, OffTime) values "
                                 "('2026-12-10', '0001', '" +
-                                kZhang +
-                                "', 'P-1001', "
-                                "'2026-12-10 08:00:00', '2026-12-10 12:00:00')"});
+                                   kZhang +
+                                   "', 'P-1001', "
+                                   "'2026-12-10 08:00:00', '2026-12-10 12:00:00')"});
     pinClock("2026-12-10 13:00:00");
     std::optional<qx::test::HeldLock> lock;
     lock.emplace(test::engineLogin(test::testEngine()), "select * from OnDuty where UserID = '0001' for update");
@@ -416,30 +399,29 @@ TEST_F(DeskTest, ALockedDutyRecordShowsTheTimeoutInTheDialogAndTheNextCardIsStor
     double waited = 0;
     std::string lockedMemo, lockedResult, offTimeWhileLocked, nextResult;
     bool red = false;
-    ASSERT_TRUE(
-        atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); },
-                  [&](TfEmpDutyDlg& d) {
-                      swipe("12345");
-                      const auto entered = std::chrono::steady_clock::now();
-                      EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }, 90000))
-                          << "no answer to the card on the locked record";
-                      waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - entered).count();
-                      lockedMemo = text(d.mmInfo);
-                      lockedResult = text(d.lResult);
-                      red = waitForColour(d.pInfo, RGB(255, 0, 0));
-                      screenshot("desk-locked-record", d);
-                      offTimeWhileLocked = row("0001", "OffTime");
-                      lock.reset();
-                      EXPECT_TRUE(test::waitUntil([&] { return text(d.eUserID).empty(); }))
-                          << "the rejected card was never wiped";
-                      swipe("12345");
-                      EXPECT_TRUE(test::waitUntil([&] { return text(d.lResult) == message(qx::msgStored); }, 15000))
-                          << "the card after the lock was not stored";
-                      nextResult = text(d.lResult);
-                      closeByClick(d);
-                  }));
-    std::printf("swipe (Enter) on a locked record to the answer: %.1f s (limit %d s)\n", waited,
-                qx::odbc::kStatementTimeLimit);
+    ASSERT_TRUE(atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); },
+        [&](TfEmpDutyDlg& d) {
+            swipe("12345");
+            const auto entered = std::chrono::steady_clock::now();
+            EXPECT_TRUE(test::waitUntil([&] { return !text(d.lResult).empty(); }, 90000))
+                << "no answer to the card on the locked record";
+            waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - entered).count();
+            lockedMemo = text(d.mmInfo);
+            lockedResult = text(d.lResult);
+            red = waitForColour(d.pInfo, RGB(255, 0, 0));
+            screenshot("desk-locked-record", d);
+            offTimeWhileLocked = row("0001", "OffTime");
+            lock.reset();
+            EXPECT_TRUE(test::waitUntil([&] { return text(d.eUserID).empty(); }))
+                << "the rejected card was never wiped";
+            swipe("12345");
+            EXPECT_TRUE(test::waitUntil([&] { return text(d.lResult) == message(qx::msgStored); }, 15000))
+                << "the card after the lock was not stored";
+            nextResult = text(d.lResult);
+            closeByClick(d);
+        }));
+    std::printf(
+        "swipe (Enter) on a locked record to the answer: %.1f s (limit %d s)\n", waited, qx::odbc::kStatementTimeLimit);
     EXPECT_GE(waited, qx::odbc::kStatementTimeLimit - 1.0);
     EXPECT_LT(waited, qx::odbc::kStatementTimeLimit + 15.0);
     EXPECT_NE(lockedMemo.find("statement timeout"), std::string::npos) << lockedMemo;
@@ -492,9 +474,8 @@ TEST_F(DeskTest, AHundredCallsLeaveNoHandleAndNoMemoryBehind) {
     EXPECT_EQ(shown, 100);
     EXPECT_EQ(qx::liveHandlesTotal(), 0L);
     EXPECT_EQ(handlesBefore, 0L);
-    for (auto kind :
-         {qx::HandleKind::Window, qx::HandleKind::Font, qx::HandleKind::Brush, qx::HandleKind::Region,
-          qx::HandleKind::Bitmap, qx::HandleKind::ImageList, qx::HandleKind::MemoryDC, qx::HandleKind::WindowDC})
+    for (auto kind : {qx::HandleKind::Window, qx::HandleKind::Font, qx::HandleKind::Brush, qx::HandleKind::Region,
+             qx::HandleKind::Bitmap, qx::HandleKind::ImageList, qx::HandleKind::MemoryDC, qx::HandleKind::WindowDC})
         EXPECT_EQ(qx::liveHandles(kind), 0L) << static_cast<int>(kind);
     EXPECT_FALSE(shownDutyDialog(GetCurrentThreadId()));
     // Flat: less than 1 KiB a call on average.
@@ -507,20 +488,19 @@ TEST_F(DeskTest, AHundredCallsLeaveNoHandleAndNoMemoryBehind) {
 TEST_F(DeskTest, EachSwipeIsAnsweredWithinAQuarterOfASecond) {
     std::vector<double> shownMs;
     ASSERT_TRUE(atTheDesk([] { EmpOnDuty(test::testDataSource().c_str()); },
-                          [&](TfEmpDutyDlg& d) {
-                              std::string before = text(d.mmInfo);
-                              for (const char* card : {";12345?", ";34567?", "12345", ";34567?"}) {
-                                  swipe(card);
-                                  const auto entered = std::chrono::steady_clock::now();
-                                  const bool changed = test::waitUntil([&] { return text(d.mmInfo) != before; }, 5000);
-                                  const std::chrono::duration<double, std::milli> took =
-                                      std::chrono::steady_clock::now() - entered;
-                                  EXPECT_TRUE(changed) << card;
-                                  shownMs.push_back(took.count());
-                                  before = text(d.mmInfo);
-                              }
-                              closeByClick(d);
-                          }));
+        [&](TfEmpDutyDlg& d) {
+            std::string before = text(d.mmInfo);
+            for (const char* card : {";12345?", ";34567?", "12345", ";34567?"}) {
+                swipe(card);
+                const auto entered = std::chrono::steady_clock::now();
+                const bool changed = test::waitUntil([&] { return text(d.mmInfo) != before; }, 5000);
+                const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - entered;
+                EXPECT_TRUE(changed) << card;
+                shownMs.push_back(took.count());
+                before = text(d.mmInfo);
+            }
+            closeByClick(d);
+        }));
     std::printf("swipe (Enter) to the outcome shown (ms, %s):", test::engineName(test::testEngine()));
     for (double ms : shownMs) std::printf(" %.0f", ms);
     std::printf("\n");

@@ -90,8 +90,7 @@ TEST_P(DutyCallFailure, ErrorIsShownAfterTheCleanupWhereItIsArmed) {
 
 const std::string kShown = "error[T]: failed ";
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryStage, DutyCallFailure,
+INSTANTIATE_TEST_SUITE_P(EveryStage, DutyCallFailure,
     testing::Values(
         // Before the cleanup is armed: no cleanup, the error is shown at once.
         FailureCase{"register", {"register", "title", kShown + "register"}},
@@ -102,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"connect", join({kSetup, {"connect"}, kCleanup, {"title", kShown + "connect"}})},
         FailureCase{"dialog-on", join({kSetup, {"connect", "dialog-on"}, kCleanup, {"title", kShown + "dialog-on"}})},
         // An error inside the cleanup ends it there and is the one reported.
-        FailureCase{"close-module",
-                    join({kSetup, {"connect", "dialog-on", "close-module", "title", kShown + "close-module"}})},
-        FailureCase{"release-table",
-                    join({kSetup, {"connect", "dialog-on"}, kCleanup, {"title", kShown + "release-table"}})}),
+        FailureCase{
+            "close-module", join({kSetup, {"connect", "dialog-on", "close-module", "title", kShown + "close-module"}})},
+        FailureCase{
+            "release-table", join({kSetup, {"connect", "dialog-on"}, kCleanup, {"title", kShown + "release-table"}})}),
     [](const auto& info) {
         std::string name = info.param.failAt;
         for (char& c : name)

@@ -238,8 +238,7 @@ private:
             state_ = State::Done;
             return;
         }
-        case State::Done:
-            return;
+        case State::Done: return;
         }
     }
 
@@ -443,7 +442,7 @@ std::intptr_t stackShiftAcross(VoidInt f, int argument) {
         : [shift] "=r"(shift)
         : [f] "r"(f), [argument] "r"(argument)
         : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "rbx", "r12", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3",
-          "xmm4", "xmm5");
+        "xmm4", "xmm5");
 #else
 #error "stackShiftAcross knows i686 and x86_64 only"
 #endif
@@ -495,8 +494,14 @@ TEST(Host, SetLanguageIdChoosesTheColumnLaterCallsShowAndLeavesTheStackBalanced)
         int id;
         std::string title;
     } steps[] = {
-        {4, builtIn},    {2, "Einstempeln"}, {-1, "Einstempeln"},   {0x7fffffff, "Einstempeln"},
-        {3, "Pointage"}, {1, "Clock in"},    {INT_MIN, "Clock in"}, {0, builtIn},
+        {4, builtIn},
+        {2, "Einstempeln"},
+        {-1, "Einstempeln"},
+        {0x7fffffff, "Einstempeln"},
+        {3, "Pointage"},
+        {1, "Clock in"},
+        {INT_MIN, "Clock in"},
+        {0, builtIn},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.id);
@@ -523,10 +528,9 @@ bool swipeAtTheDesk(VoidText call, const std::string& card, const std::function<
                 return dialog && focus && className(focus) == "Edit";
             },
             30000);
-        bool ok = ready &&
-                  qx::test::sendText(card, qx::test::kCardReader,
-                                     [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) &&
-                  qx::test::waitUntil(done, 15000);
+        bool ok = ready && qx::test::sendText(card, qx::test::kCardReader, [](int ms) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }) && qx::test::waitUntil(done, 15000);
         if (dialog) PostMessageA(dialog, WM_CLOSE, 0, 0);
         return ok;
     });
@@ -576,7 +580,7 @@ TEST(Host, ALoginTheServerDoesNotAnswerEndsInTheErrorDialogAndTheNextCallStoresA
     }
     ASSERT_TRUE(seen) << "no message dialog";
     std::printf("call with a login the server does not answer to the error dialog: %.1f s (limit %d s)\n", waited,
-                qx::odbc::kLoginTimeLimit);
+        qx::odbc::kLoginTimeLimit);
     EXPECT_LT(waited, qx::odbc::kLoginTimeLimit + 10.0);
     EXPECT_EQ(seen->title, kErrorTitle);
     EXPECT_EQ(seen->panel, RGB(0xFF, 0, 0));

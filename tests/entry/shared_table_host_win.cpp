@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         const bool ok = round.dutyDialog && round.errors.empty();
         if (!ok) ++failed;
         std::printf("round %d language %d %s title \"%s\"%s\n", r, language, ok ? "ok" : "FAILED",
-                    printable(round.title).c_str(), round.dutyDialog ? "" : " (no duty dialog)");
+            printable(round.title).c_str(), round.dutyDialog ? "" : " (no duty dialog)");
         for (const auto& e : round.errors) std::printf("  %s\n", printable(e).c_str());
         std::fflush(stdout);
         if (last) break;

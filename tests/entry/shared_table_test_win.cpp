@@ -40,8 +40,7 @@ constexpr int kMostRounds = 1000;
 
 // The rows a session collects: the ten messages and the duty dialog's texts.
 const std::map<std::string, std::string> kFormTexts = {
-    {"tfempdutydlg.caption", "Dialog"},
-    {"tfempdutydlg.euserid.text", "eUserID\r\n"},
+    {"tfempdutydlg.caption", "Dialog"}, {"tfempdutydlg.euserid.text", "eUserID\r\n"},
     {"tfempdutydlg.fclabel1.caption", "\xd4\xb1\xb9\xa4\xd7\xca\xc1\xcf\r\n"},  // staff details
     {"tfempdutydlg.fcshapebtn1.caption", "\xb9\xd8\xb1\xd5\r\n"},               // close
     {"tfempdutydlg.label1.caption", "\xc7\xeb\xc0\xad\xbf\xa8...\r\n"},         // please swipe...
@@ -71,7 +70,7 @@ fs::path ownFolder() {
 unique_kernel_handle start(const std::string& commandLine, const fs::path& folder, const fs::path& output) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     const qx::unique_file out(CreateFileA(output.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) return {};
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -105,7 +104,7 @@ protected:
         // A folder per test: a host process of the test before may still be
         // closing its files while the platform ends it.
         folder_ = fs::temp_directory_path() / ("qx-shared-table-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         for (const char* file : {"qxempduty.dll", "shared_table_host.exe"})
@@ -188,7 +187,7 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
             const int i = round * kImportsAtOnce + j;
             tools.push_back(start(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " +
                                       quoted(translations[round % 2]),
-                                  folder_, folder_ / ("import-" + std::to_string(i) + ".log")));
+                folder_, folder_ / ("import-" + std::to_string(i) + ".log")));
         }
         for (const auto& tool : tools) importCodes.push_back(tool ? finish(tool, 60000) : -2);
     }
@@ -284,14 +283,14 @@ TEST_F(SharedTable, AnImportWhileACallIsOpenSurvivesTheCallsSave) {
     ASSERT_TRUE(stop && hold && shown);
     const unique_kernel_handle host =
         start(quoted(folder_ / "shared_table_host.exe") + " 1 " + holdName + "-stop qxtest " + holdName, folder_,
-              folder_ / "host.log");
+            folder_ / "host.log");
     ASSERT_TRUE(host) << "cannot start the host: error " << GetLastError();
     const bool dialogShown = WaitForSingleObject(shown.get(), 60000) == WAIT_OBJECT_0;
     int importCode = -2;
     if (dialogShown) {
         const unique_kernel_handle tool =
             start(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " + quoted(translations),
-                  folder_, folder_ / "import.log");
+                folder_, folder_ / "import.log");
         importCode = tool ? finish(tool, 60000) : -2;
     }
     SetEvent(hold.get());

@@ -25,7 +25,7 @@ TEST(CaptionRegistry, IsCreatedByRegistrationAppendedToWhileItLivesAndFreed) {
     for (const auto& info : r)
         if (info.ControlClass == &cls::TDBGridEh) gridPaths.push_back(info.PropertyPath);
     EXPECT_EQ(gridPaths, (std::vector<std::string>{"columns.items.title.caption", "columns.items.footer.value",
-                                                   "columns.items.footers.items.value"}));
+                             "columns.items.footers.items.value"}));
     // Codes 0 to 27, each once, without 23.
     std::multiset<int> codes;
     for (const auto& info : r) codes.insert(info.KindCode);

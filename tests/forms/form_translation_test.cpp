@@ -30,15 +30,15 @@ protected:
     void TearDown() override { qx::FreeCaptionRegistry(); }
 };
 
-FakeControl& label(FakeForm& form, TComponent* owner, const ClassInfo& c, const std::string& name,
-                   const std::string& caption) {
+FakeControl& label(
+    FakeForm& form, TComponent* owner, const ClassInfo& c, const std::string& name, const std::string& caption) {
     auto& l = form.make<FakeControl>(owner, c, name);
     l.props.setText("Caption", caption);
     return l;
 }
 
-FakeControl& withList(FakeForm& form, FakeControl& control, const std::string& property,
-                      std::vector<std::string> lines) {
+FakeControl& withList(
+    FakeForm& form, FakeControl& control, const std::string& property, std::vector<std::string> lines) {
     control.props.setObject(property, &form.make<qx::TStringList>(std::move(lines)));
     return control;
 }
@@ -51,7 +51,7 @@ FakeCollection& collection(FakeForm& form, FakeControl& control, const std::stri
 
 // A grid column with a title, a single footer and a list of footers.
 void addGridColumn(FakeForm& form, FakeCollection& columns, const std::string& title, const std::string& footer,
-                   std::vector<std::string> footers) {
+    std::vector<std::string> footers) {
     FakeItem& column = columns.add();
     auto& t = form.make<FakeItem>();
     t.props.setText("Caption", title);
@@ -174,8 +174,8 @@ TEST_F(Registered, ComboBoxKeepsItsSelectionWhenItsItemsAreTranslated) {
     for (const Case& c : {Case{&cls::TComboBox, 1}, Case{&cls::TComboBox, -1}, Case{&TMyCombo, 2}}) {
         SCOPED_TRACE(std::string(c.cls->name()) + " " + std::to_string(c.selected));
         FakeForm form(TfSample, "");
-        auto& combo = form.make<FakeComboBox>(&form, "cbKind", std::vector<std::string>{"One", "Two", "Three"},
-                                              c.selected, *c.cls);
+        auto& combo = form.make<FakeComboBox>(
+            &form, "cbKind", std::vector<std::string>{"One", "Two", "Three"}, c.selected, *c.cls);
         RecordingTranslator t;
         t.translations = {{"tfsample.cbkind.items.text", "Un\r\nDeux\nTrois\r\n\r\n"}};
         qx::TranslateForm(form, t.fn());
@@ -218,9 +218,8 @@ TEST_F(Registered, SecondRegistrationPassLooksEachTextUpTwiceWithTheSameResult) 
     RecordingTranslator t1, t2;
     // Translations with trailing breaks and blanks, which the first pass strips.
     for (auto* t : {&t1, &t2})
-        t->translations = {{"tfsample.label1.caption", "Nom  \n"},
-                           {"tfsample.cbkind.items.text", "Un\nDeux\nTrois\n"},
-                           {"tfsample.sbmain.panels.itemsitems[1].text", "Zone\r\n\r\n"}};
+        t->translations = {{"tfsample.label1.caption", "Nom  \n"}, {"tfsample.cbkind.items.text", "Un\nDeux\nTrois\n"},
+            {"tfsample.sbmain.panels.itemsitems[1].text", "Zone\r\n\r\n"}};
     qx::TranslateForm(once.form, t1.fn());
     qx::RegisterCaptionInfos();
     ASSERT_EQ(qx::CaptionRegistry()->Count(), 54u);
@@ -269,8 +268,7 @@ TEST_F(Registered, ControlTextsGoThroughTheStringListBothWays) {
         {"lone LF becomes CR LF", "a\nb", {}, "a\r\nb\r\n", "a\r\nb"},
         {"lone CR becomes CR LF", "a\rb", {}, "a\r\nb\r\n", "a\r\nb"},
         {"LF CR is two breaks", "a\n\rb", {}, "a\r\n\r\nb\r\n", "a\r\n\r\nb"},
-        {"leading blanks kept", "  lead", {}, "  lead\r\n", "  lead"},
-        {"empty stays empty", "", {}, "", ""},
+        {"leading blanks kept", "  lead", {}, "  lead\r\n", "  lead"}, {"empty stays empty", "", {}, "", ""},
         {"a NUL ends the text", std::string("x\0y", 3), {}, "x\r\n", "x"},
         {"trailing empty lines lost", "a\r\n\r\n \r\n", {}, "a\r\n\r\n \r\n", "a"},
         {"translation without final break", "Hi", "Salut", "Hi\r\n", "Salut"},

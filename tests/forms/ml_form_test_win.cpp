@@ -32,7 +32,7 @@ public:
     qx::Property property(std::string_view name) override {
         if (refuse && qx::sameName(name, "caption"))
             return qx::Property::text([this] { return caption(); },
-                                      [](const std::string&) { throw qx::Error("The label refused its text"); });
+                [](const std::string&) { throw qx::Error("The label refused its text"); });
         return TLabel::property(name);
     }
 };
@@ -81,8 +81,8 @@ TEST_F(MlFormTest, OwnsItsControlsInCreationOrder) {
     TfSampleDlg form;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < form.componentCount(); ++i) names.push_back(form.component(i)->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Panel1", "Label1", "fcLabel1", "mmInfo", "eText", "bClose", "Image1",
-                                               "Timer1"}));
+    EXPECT_EQ(names,
+        (std::vector<std::string>{"Panel1", "Label1", "fcLabel1", "mmInfo", "eText", "bClose", "Image1", "Timer1"}));
 }
 
 TEST_F(MlFormTest, CreationCollectsEveryTextIntoTheTableFile) {

@@ -41,7 +41,12 @@ TEST(CaptionTextLines, AcceleratorMarksAreStripped) {
     const struct {
         std::string_view text, shown;
     } cases[] = {
-        {"&File", "File"}, {"a&&b", "a&b"}, {"&&&x", "&x"}, {"x&", "x"}, {"&&&&", "&&"}, {"no marks", "no marks"},
+        {"&File", "File"},
+        {"a&&b", "a&b"},
+        {"&&&x", "&x"},
+        {"x&", "x"},
+        {"&&&&", "&&"},
+        {"no marks", "no marks"},
     };
     for (const auto& c : cases) EXPECT_EQ(TfcCaptionText::stripAccelerators(c.text), c.shown) << c.text;
 }
@@ -53,15 +58,12 @@ TEST(CaptionTextMeasure, BlockIsWidestLineAndHeightsPlusSpacing) {
         int lineSpacing;
         TSize size;
     } cases[] = {
-        {"", toShowAccel, 5, {0, 0}},
-        {"abc", toShowAccel, 5, {30, 20}},
-        {"ab\r\nabcd", toShowAccel, 5, {40, 45}},
+        {"", toShowAccel, 5, {0, 0}}, {"abc", toShowAccel, 5, {30, 20}}, {"ab\r\nabcd", toShowAccel, 5, {40, 45}},
         {"abcd\r\nab\r\nabc", toShowAccel, 5, {40, 70}},
         {"ab\r\n", toShowAccel, 5, {20, 45}},  // trailing CR LF: an empty last line
-        {"ab\r\n", toShowAccel, 0, {20, 40}},
-        {"&File", toShowAccel, 5, {40, 20}},  // the mark takes no room
-        {"a&&b", toShowAccel, 5, {30, 20}},   // "&&" shows one "&"
-        {"&File", 0, 5, {50, 20}},            // without accelerators every "&" shows
+        {"ab\r\n", toShowAccel, 0, {20, 40}}, {"&File", toShowAccel, 5, {40, 20}},  // the mark takes no room
+        {"a&&b", toShowAccel, 5, {30, 20}},                                         // "&&" shows one "&"
+        {"&File", 0, 5, {50, 20}},  // without accelerators every "&" shows
     };
     for (const auto& c : cases) {
         TfcCaptionText t;
@@ -189,36 +191,16 @@ TEST(CaptionTextDraw, EmbossedPassesDrawLightUpLeftDarkDownRightThenFace) {
         TColor highlight, shade;
         std::vector<Pass> expected;
     } cases[] = {
-        {"raised",
-         TfcLabelStyle::fclsRaised,
-         clBtnHighlight,
-         clBtnShadow,
-         {{"ab", -1, -1, clBtnHighlight},
-          {"cd", -1, 24, clBtnHighlight},
-          {"ab", 1, 1, clBtnShadow},
-          {"cd", 1, 26, clBtnShadow},
-          {"ab", 0, 0, face},
-          {"cd", 0, 25, face}}},
-        {"lowered",
-         TfcLabelStyle::fclsLowered,
-         clBtnHighlight,
-         clBtnShadow,
-         {{"ab", -1, -1, clBtnShadow},
-          {"cd", -1, 24, clBtnShadow},
-          {"ab", 1, 1, clBtnHighlight},
-          {"cd", 1, 26, clBtnHighlight},
-          {"ab", 0, 0, face},
-          {"cd", 0, 25, face}}},
-        {"raised without highlight",
-         TfcLabelStyle::fclsRaised,
-         clNone,
-         clBtnShadow,
-         {{"ab", 1, 1, clBtnShadow}, {"cd", 1, 26, clBtnShadow}, {"ab", 0, 0, face}, {"cd", 0, 25, face}}},
-        {"raised without shade",
-         TfcLabelStyle::fclsRaised,
-         clRed,
-         clNone,
-         {{"ab", -1, -1, clRed}, {"cd", -1, 24, clRed}, {"ab", 0, 0, face}, {"cd", 0, 25, face}}},
+        {"raised", TfcLabelStyle::fclsRaised, clBtnHighlight, clBtnShadow,
+            {{"ab", -1, -1, clBtnHighlight}, {"cd", -1, 24, clBtnHighlight}, {"ab", 1, 1, clBtnShadow},
+                {"cd", 1, 26, clBtnShadow}, {"ab", 0, 0, face}, {"cd", 0, 25, face}}},
+        {"lowered", TfcLabelStyle::fclsLowered, clBtnHighlight, clBtnShadow,
+            {{"ab", -1, -1, clBtnShadow}, {"cd", -1, 24, clBtnShadow}, {"ab", 1, 1, clBtnHighlight},
+                {"cd", 1, 26, clBtnHighlight}, {"ab", 0, 0, face}, {"cd", 0, 25, face}}},
+        {"raised without highlight", TfcLabelStyle::fclsRaised, clNone, clBtnShadow,
+            {{"ab", 1, 1, clBtnShadow}, {"cd", 1, 26, clBtnShadow}, {"ab", 0, 0, face}, {"cd", 0, 25, face}}},
+        {"raised without shade", TfcLabelStyle::fclsRaised, clRed, clNone,
+            {{"ab", -1, -1, clRed}, {"cd", -1, 24, clRed}, {"ab", 0, 0, face}, {"cd", 0, 25, face}}},
         {"plain", TfcLabelStyle::fclsDefault, clBtnHighlight, clBtnShadow, {{"ab", 0, 0, face}, {"cd", 0, 25, face}}},
     };
     for (const auto& c : cases) {

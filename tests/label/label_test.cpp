@@ -84,7 +84,7 @@ TEST_F(LabelOnPanel, AutoSizeMatchesThePlatformMeasure) {
     const TSize x = platformExtent(font, "x");
     const TSize ampx = platformExtent(font, "a&b");
     std::printf("measured: \"\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0\" bold 19 px Tahoma %d x %d; empty line %d high\n",
-                gong.cx, gong.cy, empty.cy);
+        gong.cx, gong.cy, empty.cy);
     const struct {
         std::string caption;
         TSize size;

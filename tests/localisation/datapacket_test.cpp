@@ -60,48 +60,44 @@ TEST(BinaryPacketReader, AcceptsTheFormsTheEngineWrites) {
     const std::string long300(300, 'x');
     const Case cases[] = {
         {"extra columns, another order, packet and column properties",
-         PacketBuilder()
-             .column("RecNo", PacketBuilder::kInt32)
-             .stringColumn("NewString3", 250)
-             .stringColumn("Comment", 40, 0x10)
-             .stringColumn("id", 250, 4)
-             .stringColumn("NewString", 250)
-             .stringColumn("OriginString", 250, 2)
-             .stringColumn("NewString2", 250)
-             .packetProperty(PacketBuilder::property("LCID", PacketBuilder::kInt32, le(0x0804, 4)))
-             .packetProperty(PacketBuilder::property("PRIMARY_KEY", 0x00820002, le(1, 4) + le(4, 2)))
-             .packetProperty(
-                 PacketBuilder::property("DATASET_NAME", 0x00490001, le(5, 1) + std::string("tbl\0", 4) + "x"))
-             .row(0, {le(7, 4), "three", "note", "1", "one", "m1", "two"})
-             .build(),
-         {{"1", "m1", "one", "two", "three"}}},
-        {"GBK text",
-         tableColumns().row(0, {"tfdlg.caption", kGbk, kGbk + " ", Cell::null(), Cell::null()}).build(),
-         {{"tfdlg.caption", kGbk, kGbk + " ", "", ""}}},
+            PacketBuilder()
+                .column("RecNo", PacketBuilder::kInt32)
+                .stringColumn("NewString3", 250)
+                .stringColumn("Comment", 40, 0x10)
+                .stringColumn("id", 250, 4)
+                .stringColumn("NewString", 250)
+                .stringColumn("OriginString", 250, 2)
+                .stringColumn("NewString2", 250)
+                .packetProperty(PacketBuilder::property("LCID", PacketBuilder::kInt32, le(0x0804, 4)))
+                .packetProperty(PacketBuilder::property("PRIMARY_KEY", 0x00820002, le(1, 4) + le(4, 2)))
+                .packetProperty(
+                    PacketBuilder::property("DATASET_NAME", 0x00490001, le(5, 1) + std::string("tbl\0", 4) + "x"))
+                .row(0, {le(7, 4), "three", "note", "1", "one", "m1", "two"})
+                .build(),
+            {{"1", "m1", "one", "two", "three"}}},
+        {"GBK text", tableColumns().row(0, {"tfdlg.caption", kGbk, kGbk + " ", Cell::null(), Cell::null()}).build(),
+            {{"tfdlg.caption", kGbk, kGbk + " ", "", ""}}},
         {"a value longer than the width comes back whole",
-         tableColumns().row(0, {"1", long300.substr(0, 255), Cell::null(), Cell::null(), Cell::null()}).build(),
-         {{"1", long300.substr(0, 255), "", "", ""}}},
+            tableColumns().row(0, {"1", long300.substr(0, 255), Cell::null(), Cell::null(), Cell::null()}).build(),
+            {{"1", long300.substr(0, 255), "", "", ""}}},
         {"2-byte prefixes on wide columns, a 300-byte value",
-         PacketBuilder()
-             .stringColumn("ID", 1000)
-             .stringColumn("OriginString", 300)
-             .stringColumn("NewString", 250)
-             .row(0, {"k", long300, "n"})
-             .build(),
-         {{"k", long300, "n", "", ""}},
-         {true, true, true, false, false}},
+            PacketBuilder()
+                .stringColumn("ID", 1000)
+                .stringColumn("OriginString", 300)
+                .stringColumn("NewString", 250)
+                .row(0, {"k", long300, "n"})
+                .build(),
+            {{"k", long300, "n", "", ""}}, {true, true, true, false, false}},
         {"4-byte prefix, fixed-size padded string, no row offset",
-         PacketBuilder()
-             .column("ID", 0x00490004, {PacketBuilder::width(250)})
-             .column("OriginString", 0x00090008)  // fixed 8 bytes, NUL padded
-             .row(0, {"key", std::string("abc\0\0\0\0\0", 8)})
-             .flags(1)
-             .build(),
-         {{"key", "abc", "", "", ""}},
-         {true, true, false, false, false}},
-        {"NUL inside a value ends it",
-         tableColumns().row(0, {std::string("a\0b", 3), "o", "", "", ""}).build(),
-         {{"a", "o", "", "", ""}}},
+            PacketBuilder()
+                .column("ID", 0x00490004, {PacketBuilder::width(250)})
+                .column("OriginString", 0x00090008)  // fixed 8 bytes, NUL padded
+                .row(0, {"key", std::string("abc\0\0\0\0\0", 8)})
+                .flags(1)
+                .build(),
+            {{"key", "abc", "", "", ""}}, {true, true, false, false, false}},
+        {"NUL inside a value ends it", tableColumns().row(0, {std::string("a\0b", 3), "o", "", "", ""}).build(),
+            {{"a", "o", "", "", ""}}},
         {"no rows", tableColumns().build(), {}},
     };
     for (const auto& c : cases) {
@@ -138,7 +134,9 @@ TEST(BinaryPacketReader, RefusesWhatIsNotACompletePacketWithAnID) {
         {"row offset inside the columns", offsetInsideColumns},
         {"length prefix of 3 bytes", PacketBuilder().column("ID", 0x00490003).row(0, {"abc"}).build()},
         {"huge array property",
-         tableColumns().packetProperty(PacketBuilder::property("CHANGE_LOG", 0x00820004, le(0xFFFFFFFF, 4))).build()},
+            tableColumns()
+                .packetProperty(PacketBuilder::property("CHANGE_LOG", 0x00820004, le(0xFFFFFFFF, 4)))
+                .build()},
     };
     for (const auto& c : cases) {
         EXPECT_THROW(readBinary(c.bytes), qx::Error) << c.what;
@@ -152,10 +150,10 @@ TEST(BinaryPacketWriter, WritesThePlainFormByteForByte) {
     // flags 3, first row at 174.
     EXPECT_EQ(empty.substr(0, 24), std::string("\x96\x19\xe0\xbd\x01\x00\x00\x00\x18\x00\x00\x00"
                                                "\x05\x00\x00\x00\x00\x00\x03\x00\x00\x00\xae\x00",
-                                               24));
+                                       24));
     EXPECT_EQ(empty.substr(24, 23), std::string("\x02ID\x01\x00\x49\x00\x00\x00\x01\x00"
                                                 "\x05WIDTH\x02\x00\x02\x00\xfa\x00",
-                                                23));
+                                        23));
     EXPECT_EQ(empty.substr(47, 13), "\x0cOriginString");
     EXPECT_EQ(empty.substr(172), std::string("\x00\x00", 2)) << "no packet property";
 
@@ -167,7 +165,7 @@ TEST(BinaryPacketWriter, WritesThePlainFormByteForByte) {
                                            "1"
                                            "\x01"
                                            "A",
-                                           7));
+                                   7));
 }
 
 TEST(PacketWriters, EveryWrittenTableReadsBackIdentically) {
@@ -212,16 +210,16 @@ TEST(PacketWriters, CutValuesBeforeADoubleByteCharacterThatDoesNotFit) {
 
 TEST(XmlPacketWriter, WritesOneLineInThePlainForm) {
     EXPECT_EQ(writeXml({{"1", "Hello", "Hallo", "", ""}, {"2", "a\r\nb", "", "", "&\"<>"}}),
-              "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-              "<FIELD attrname=\"ID\" fieldtype=\"string\" WIDTH=\"250\"/>"
-              "<FIELD attrname=\"OriginString\" fieldtype=\"string\" WIDTH=\"250\"/>"
-              "<FIELD attrname=\"NewString\" fieldtype=\"string\" WIDTH=\"250\"/>"
-              "<FIELD attrname=\"NewString2\" fieldtype=\"string\" WIDTH=\"250\"/>"
-              "<FIELD attrname=\"NewString3\" fieldtype=\"string\" WIDTH=\"250\"/>"
-              "</FIELDS><PARAMS/></METADATA><ROWDATA>"
-              "<ROW ID=\"1\" OriginString=\"Hello\" NewString=\"Hallo\"/>"
-              "<ROW ID=\"2\" OriginString=\"a&#013;&#010;b\" NewString3=\"&amp;&quot;&lt;&gt;\"/>"
-              "</ROWDATA></DATAPACKET>");
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"ID\" fieldtype=\"string\" WIDTH=\"250\"/>"
+        "<FIELD attrname=\"OriginString\" fieldtype=\"string\" WIDTH=\"250\"/>"
+        "<FIELD attrname=\"NewString\" fieldtype=\"string\" WIDTH=\"250\"/>"
+        "<FIELD attrname=\"NewString2\" fieldtype=\"string\" WIDTH=\"250\"/>"
+        "<FIELD attrname=\"NewString3\" fieldtype=\"string\" WIDTH=\"250\"/>"
+        "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+        "<ROW ID=\"1\" OriginString=\"Hello\" NewString=\"Hallo\"/>"
+        "<ROW ID=\"2\" OriginString=\"a&#013;&#010;b\" NewString3=\"&amp;&quot;&lt;&gt;\"/>"
+        "</ROWDATA></DATAPACKET>");
 }
 
 TEST(XmlPacketReader, AcceptsTheFormsEnginesWrite) {
@@ -239,24 +237,25 @@ TEST(XmlPacketReader, AcceptsTheFormsEnginesWrite) {
     };
     const Case cases[] = {
         {"change log: superseded and deleted rows are left out",
-         head + fields +
-             "</FIELDS><PARAMS CHANGE_LOG=\"1 0 4 2 1 8 3 0 2\" LCID=\"2052\"/></METADATA><ROWDATA>"
-             "<ROW RowState=\"5\" ID=\"1\" OriginString=\"m1\"/>"
-             "<ROW RowState=\"8\" ID=\"1\" OriginString=\"m1\" NewString=\"one\"/>"
-             "<ROW RowState=\"2\" ID=\"2\" OriginString=\"m2\"/>"
-             "<ROW RowState=\"4\" Extra=\"9\" NewString=\"b\" ID=\"tfb\"/>"
-             "<ROW ID=\"3\"/>"
-             "</ROWDATA></DATAPACKET>",
-         {{"1", "m1", "one", "", ""}, {"tfb", "", "b", "", ""}, {"3", "", "", "", ""}}},
+            head + fields +
+                "</FIELDS><PARAMS CHANGE_LOG=\"1 0 4 2 1 8 3 0 2\" LCID=\"2052\"/></METADATA><ROWDATA>"
+                "<ROW RowState=\"5\" ID=\"1\" OriginString=\"m1\"/>"
+                "<ROW RowState=\"8\" ID=\"1\" OriginString=\"m1\" NewString=\"one\"/>"
+                "<ROW RowState=\"2\" ID=\"2\" OriginString=\"m2\"/>"
+                "<ROW RowState=\"4\" Extra=\"9\" NewString=\"b\" ID=\"tfb\"/>"
+                "<ROW ID=\"3\"/>"
+                "</ROWDATA></DATAPACKET>",
+            {{"1", "m1", "one", "", ""}, {"tfb", "", "b", "", ""}, {"3", "", "", "", ""}}},
         {"GBK bytes without a declared encoding, references, literal line ends",
-         head + fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>\n  <ROW ID='k' OriginString=\"" + kGbk +
-             "&#13;&#xA;&apos;\" NewString=\"a\r\nb\tc\"/>\n</ROWDATA></DATAPACKET>\n",
-         {{"k", kGbk + "\r\n'", "a b c", "", ""}}},
+            head + fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>\n  <ROW ID='k' OriginString=\"" + kGbk +
+                "&#13;&#xA;&apos;\" NewString=\"a\r\nb\tc\"/>\n</ROWDATA></DATAPACKET>\n",
+            {{"k", kGbk + "\r\n'", "a b c", "", ""}}},
         {"UTF-8 declared: converted to the ANSI code page",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- c --><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
-             "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW ID=\"u\" OriginString=\"\xe5\x91\x98\xe5\xb7\xa5\" "
-             "NewString=\"&#x4e0a;&#29677;\"/></ROWDATA></DATAPACKET>",
-         {{"u", "\xd4\xb1\xb9\xa4", "\xc9\xcf\xb0\xe0", "", ""}}},
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- c --><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" +
+                fields +
+                "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW ID=\"u\" OriginString=\"\xe5\x91\x98\xe5\xb7\xa5\" "
+                "NewString=\"&#x4e0a;&#29677;\"/></ROWDATA></DATAPACKET>",
+            {{"u", "\xd4\xb1\xb9\xa4", "\xc9\xcf\xb0\xe0", "", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,40 +283,40 @@ TEST(XmlPacketReader, ShowsWhatTheCodePageCannotHoldAsAQuestionMark) {
         std::string stored;
     } cases[] = {
         {"a reference to a character of the code page", false, "a&#x4e2d;b",
-         "a\xd6\xd0"
-         "b"},
+            "a\xd6\xd0"
+            "b"},
         {"a reference to a character it lacks", false, "a&#x0E01;b", "a?b"},
         {"a reference beyond the basic plane: one character", false, "a&#x1F600;b", "a?b"},
         {"references to the halves of a pair: one each", false, "&#xD83D;&#xDE00;", "??"},
         {"UTF-8: a reference to a character it lacks", true, "a&#x0E01;b", "a?b"},
         {"UTF-8: a character it lacks", true,
-         "a\xe0\xb8\x81"
-         "b",
-         "a?b"},
+            "a\xe0\xb8\x81"
+            "b",
+            "a?b"},
         {"UTF-8: a character beyond the basic plane", true,
-         "a\xf0\x9f\x98\x80"
-         "b",
-         "a?b"},
+            "a\xf0\x9f\x98\x80"
+            "b",
+            "a?b"},
         {"UTF-8: a sequence cut short, one per byte", true,
-         "a\xe4\xb8"
-         "b",
-         "a??b"},
+            "a\xe4\xb8"
+            "b",
+            "a??b"},
         {"UTF-8: a continuation byte alone", true,
-         "a\x80"
-         "b",
-         "a?b"},
+            "a\x80"
+            "b",
+            "a?b"},
         {"UTF-8: an overlong form, one per byte", true,
-         "a\xc0\xaf"
-         "b",
-         "a??b"},
+            "a\xc0\xaf"
+            "b",
+            "a??b"},
         {"UTF-8: an encoded surrogate, one per sequence", true,
-         "a\xed\xa0\xbd\xed\xb8\x80"
-         "b",
-         "a??b"},
+            "a\xed\xa0\xbd\xed\xb8\x80"
+            "b",
+            "a??b"},
         {"UTF-8: beyond U+10FFFF, one per byte", true,
-         "a\xf4\x90\x80\x80"
-         "b",
-         "a????b"},
+            "a\xf4\x90\x80\x80"
+            "b",
+            "a????b"},
         {"UTF-8: the rest converts", true, "\xe4\xb8\xad\xff\xe4\xb8\xad", "\xd6\xd0?\xd6\xd0"},
     };
     for (const auto& c : cases) {
@@ -340,14 +339,14 @@ TEST(XmlPacketReader, RefusesWhatIsNotACompletePacketWithAnID) {
         {"cut short", good.substr(0, good.size() - 20)},
         {"cut inside a tag", good.substr(0, good.find("<ROW ") + 8)},
         {"mismatched end tag",
-         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></METADATA></FIELDS></DATAPACKET>"},
+            "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></METADATA></FIELDS></DATAPACKET>"},
         {"no ID field", "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Key\"/></FIELDS></METADATA></DATAPACKET>"},
         {"unknown entity",
-         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></FIELDS></METADATA><ROWDATA><ROW ID=\"&nbsp;\"/>"
-         "</ROWDATA></DATAPACKET>"},
+            "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></FIELDS></METADATA><ROWDATA><ROW ID=\"&nbsp;\"/>"
+            "</ROWDATA></DATAPACKET>"},
         {"bad row state",
-         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></FIELDS></METADATA><ROWDATA><ROW RowState=\"x\"/>"
-         "</ROWDATA></DATAPACKET>"},
+            "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\"/></FIELDS></METADATA><ROWDATA><ROW RowState=\"x\"/>"
+            "</ROWDATA></DATAPACKET>"},
         {"two packets", good + good},
     };
     for (const auto& c : cases) {

@@ -23,15 +23,7 @@ using qx::datapacket::Row;
 
 // The ten built-in messages, as the host call seeds them.
 const std::vector<std::string> kMessages = {"\xb4\xed\xce\xf3",  // "错误" (error)
-                                            "m1",
-                                            "m2",
-                                            "m3",
-                                            "m4",
-                                            "m5",
-                                            "m6",
-                                            "m7",
-                                            "m8",
-                                            "m9"};
+    "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9"};
 
 std::vector<Row> loadRows(const fs::path& p) {
     auto table = qx::tablefile::load(p.string());
@@ -144,8 +136,10 @@ TEST_F(LanguageTable, MissingKeysAreCollectedWithTheirNonBlankDefaultInAnyLangua
         bool collected;
     };
     const Case cases[] = {
-        {0, "tfa.caption", "Caption A", true}, {3, "tfa.b.caption", "\xd4\xb1\xb9\xa4", true},  // "员工"
-        {1, "tfa.c.caption", " x ", true},     {0, "tfa.empty", "", false},
+        {0, "tfa.caption", "Caption A", true},
+        {3, "tfa.b.caption", "\xd4\xb1\xb9\xa4", true},  // "员工"
+        {1, "tfa.c.caption", " x ", true},
+        {0, "tfa.empty", "", false},
         {2, "tfa.blank", " \t\r\n", false},
     };
     for (const auto& c : cases) {
@@ -240,8 +234,11 @@ TEST_F(LanguageTable, SeedingAddsOnlyMissingRowsUpToTheHighestIndex) {
 
     const auto rows = loadRows(tableFile());
     const std::vector<Row> expected = {
-        {"0", "", "", "", ""},      {"1", "m1", "one", "eins", "\xd2\xbb"},          {"2", "m2", "", "  ", "\t\r\n"},
-        {"3", "three", "", "", ""}, {"tfform.caption", "Form", " padded ", "", "x"},
+        {"0", "", "", "", ""},
+        {"1", "m1", "one", "eins", "\xd2\xbb"},
+        {"2", "m2", "", "  ", "\t\r\n"},
+        {"3", "three", "", "", ""},
+        {"tfform.caption", "Form", " padded ", "", "x"},
     };
     EXPECT_EQ(rows, expected);
 }
@@ -395,8 +392,8 @@ TEST_F(LanguageTable, ASaveFailureReachesTheCallerAndKeepsTheRows) {
             ADD_FAILURE() << "no error";
         } catch (const qx::Error& e) {
             EXPECT_NE(e.message().find(tableFile().string()), std::string::npos) << e.message();
-            EXPECT_GT(e.message().size(),
-                      std::string("Cannot replace file \"\". ").size() + tableFile().string().size())
+            EXPECT_GT(
+                e.message().size(), std::string("Cannot replace file \"\". ").size() + tableFile().string().size())
                 << "carries the system's message: " << e.message();
         }
         EXPECT_TRUE(qx::LanguageTableModified());
@@ -446,14 +443,10 @@ using Clock = std::chrono::steady_clock;
 
 const char* faultName(FileFault fault) {
     switch (fault) {
-    case FileFault::SharingViolation:
-        return "sharing violation";
-    case FileFault::Locked:
-        return "lock";
-    case FileFault::AccessDenied:
-        return "access denied";
-    case FileFault::Other:
-        return "I/O error";
+    case FileFault::SharingViolation: return "sharing violation";
+    case FileFault::Locked: return "lock";
+    case FileFault::AccessDenied: return "access denied";
+    case FileFault::Other: return "I/O error";
     }
     return "?";
 }
@@ -658,39 +651,39 @@ TEST_F(SharedTableFile, ASaveKeepsWhatAnotherProcessWroteMeanwhileAndAddsItsOwnN
              return rows;
          }())},
         {"another call added a row, and the same one as this run with a translation",
-         [&] {
-             auto rows = untranslated;
-             rows.push_back(theirs);
-             rows.push_back({"tfform.caption", "Form", "Formular", "", ""});
-             qx::tablefile::save(tableFile().string(), rows);
-         },
-         sorted([&] {
-             auto rows = untranslated;
-             rows.push_back(theirs);
-             rows.push_back({"tfform.caption", "Form", "Formular", "", ""});
-             return rows;
-         }())},
+            [&] {
+                auto rows = untranslated;
+                rows.push_back(theirs);
+                rows.push_back({"tfform.caption", "Form", "Formular", "", ""});
+                qx::tablefile::save(tableFile().string(), rows);
+            },
+            sorted([&] {
+                auto rows = untranslated;
+                rows.push_back(theirs);
+                rows.push_back({"tfform.caption", "Form", "Formular", "", ""});
+                return rows;
+            }())},
         {"the file removed", [&] { fs::remove(tableFile()); }, sorted([&] {
              auto rows = untranslated;
              rows.push_back(ours);
              return rows;
          }())},
         {"the file busy at the save for a moment",
-         [&] {
-             qx::tablefile::save(tableFile().string(), imported);
-             failFirst(FileOperation::Read, FileFault::SharingViolation, 3);
-         },
-         sorted([&] {
-             auto rows = imported;
-             rows.push_back(ours);
-             return rows;
-         }())},
+            [&] {
+                qx::tablefile::save(tableFile().string(), imported);
+                failFirst(FileOperation::Read, FileFault::SharingViolation, 3);
+            },
+            sorted([&] {
+                auto rows = imported;
+                rows.push_back(ours);
+                return rows;
+            }())},
         {"content that is not a table: this run's table, as before", [&] { writeBytes(tableFile(), "garbage"); },
-         sorted([&] {
-             auto rows = untranslated;
-             rows.push_back(ours);
-             return rows;
-         }())},
+            sorted([&] {
+                auto rows = untranslated;
+                rows.push_back(ours);
+                return rows;
+            }())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -732,7 +725,7 @@ TEST_F(SharedTableFile, AnUnreadableFileIsNotSetAsideOnceAnotherProcessReplacedI
         {"replaced by a table", [&] { qx::tablefile::save(tableFile().string(), goodTable); }},
         {"unreadable again, with other bytes", [&] { writeBytes(tableFile(), "half-written by someone else"); }},
         {"held by another process at the save",
-         [&] { failFirst(FileOperation::Read, FileFault::SharingViolation, -1); }},
+            [&] { failFirst(FileOperation::Read, FileFault::SharingViolation, -1); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -774,8 +767,8 @@ TEST_F(LanguageTable, ASaveRemovesAbandonedTemporaryFilesOfItsOwnAndNothingElse)
     };
     for (const auto& f : files) {
         writeBytes(folder.path() / f.name, "left over");
-        fs::last_write_time(folder.path() / f.name,
-                            fs::file_time_type::clock::now() - std::chrono::minutes(f.minutesOld));
+        fs::last_write_time(
+            folder.path() / f.name, fs::file_time_type::clock::now() - std::chrono::minutes(f.minutesOld));
     }
     qx::OpenLanguageTable();
     qx::SeedNumberedStrings(kMessages, 9);

@@ -50,7 +50,7 @@ public:
         return column(name, w < 255 ? kString1 : kString2, {width(w)}, attributes);
     }
     PacketBuilder& column(const std::string& name, std::uint32_t type, std::vector<std::string> props = {},
-                          std::uint16_t attributes = 0) {
+        std::uint16_t attributes = 0) {
         columns_.push_back({name, type, std::move(props), attributes});
         return *this;
     }

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     const Times& median = all[all.size() / 2];
     std::printf("10000-row table file, %zu bytes, %d runs\n", fileSize, runs);
     std::printf("median run: open %.2f ms, 10000 lookups %.2f ms, append %.3f ms, save %.2f ms, total %.2f ms\n",
-                median.open, median.lookups, median.append, median.save, median.total);
+        median.open, median.lookups, median.append, median.save, median.total);
     std::printf("fastest run: %.2f ms, slowest run: %.2f ms\n", all.front().total, all.back().total);
     return 0;
 }

@@ -40,7 +40,7 @@ private:
 
 unique_file openWithSharing(const fs::path& path, DWORD share) {
     return unique_file(CreateFileA(path.string().c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 long long msSince(Clock::time_point start) {
@@ -111,7 +111,7 @@ TEST_F(SharingRules, AReaderWithoutLeaveToDeleteDelaysTheReplaceForAboutASecond)
         bool failed = false;
         {
             unique_file handle(CreateFileA(tableFile().string().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             ASSERT_TRUE(handle);
             HeldElsewhere reader(std::move(handle), c.holdFor);
             const auto start = Clock::now();

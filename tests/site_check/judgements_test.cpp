@@ -40,18 +40,16 @@ TEST(CardConflicts, FindsEveryCardThatFindsTwoEmployees) {
     const std::vector<CardCase> cases{
         {"distinct codes", {{"1", "A", "100"}, {"2", "B", "200"}, {"3", "C", ";300?"}}, {}},
         {"one code, two employees", {{"1", "A", "100"}, {"2", "B", "100"}}, {{"100", {"1", "2"}}}},
-        {"one code, three employees, in the order read",
-         {{"7", "G", "5"}, {"3", "C", "5"}, {"5", "E", "5"}},
-         {{"5", {"7", "3", "5"}}}},
+        {"one code, three employees, in the order read", {{"7", "G", "5"}, {"3", "C", "5"}, {"5", "E", "5"}},
+            {{"5", {"7", "3", "5"}}}},
         {"one employee listed twice with one code", {{"1", "A", "100"}, {"1", "A", "100"}}, {}},
         {"one employee with both forms of a code", {{"1", "A", "100"}, {"1", "A", ";100?"}}, {}},
         {"bare and framed forms", {{"1", "A", "777"}, {"2", "B", ";777?"}}, {{"777|;777?", {"1", "2"}}}},
         {"a frame inside a frame: two cards, each finding two",
-         {{"1", "A", ";;9??"}, {"2", "B", ";9?"}, {"3", "C", "9"}},
-         {{"9|;9?", {"2", "3"}}, {";9?|;;9??", {"1", "2"}}}},
-        {"the empty code and the empty frame (Enter in an empty box)",
-         {{"1", "A", ""}, {"2", "B", ";?"}},
-         {{"|;?", {"1", "2"}}}},
+            {{"1", "A", ";;9??"}, {"2", "B", ";9?"}, {"3", "C", "9"}},
+            {{"9|;9?", {"2", "3"}}, {";9?|;;9??", {"1", "2"}}}},
+        {"the empty code and the empty frame (Enter in an empty box)", {{"1", "A", ""}, {"2", "B", ";?"}},
+            {{"|;?", {"1", "2"}}}},
         {"a lone ';' is not framed", {{"1", "A", ";"}, {"2", "B", ";;?"}}, {{";|;;?", {"1", "2"}}}},
         {"codes differing in case are different cards", {{"1", "A", "ab"}, {"2", "B", "AB"}}, {}},
     };
@@ -83,12 +81,8 @@ constexpr unsigned long kPassNoSize = qx::schema::kPassNoSize;
 
 // The OnDuty of the host's schema, as PostgreSQL describes it (lower case).
 std::vector<ColumnInfo> healthyOnDuty() {
-    return {text("hoteldate", kDateSize),
-            text("userid", kUserIdSize),
-            text("username", kUserNameSize),
-            text("passno", kPassNoSize),
-            stamp("ontime"),
-            stamp("offtime")};
+    return {text("hoteldate", kDateSize), text("userid", kUserIdSize), text("username", kUserNameSize),
+        text("passno", kPassNoSize), stamp("ontime"), stamp("offtime")};
 }
 
 struct ColumnCase {
@@ -100,16 +94,11 @@ struct ColumnCase {
 
 std::string kindName(ColumnFinding::Kind kind) {
     switch (kind) {
-    case ColumnFinding::Kind::Missing:
-        return "missing";
-    case ColumnFinding::Kind::NotText:
-        return "not-text";
-    case ColumnFinding::Kind::TooShort:
-        return "too-short";
-    case ColumnFinding::Kind::NotDateTime:
-        return "not-date-time";
-    case ColumnFinding::Kind::NoNull:
-        return "no-null";
+    case ColumnFinding::Kind::Missing: return "missing";
+    case ColumnFinding::Kind::NotText: return "not-text";
+    case ColumnFinding::Kind::TooShort: return "too-short";
+    case ColumnFinding::Kind::NotDateTime: return "not-date-time";
+    case ColumnFinding::Kind::NoNull: return "no-null";
     }
     return "?";
 }
@@ -123,58 +112,50 @@ TEST(Columns, OnDutyMustHoldWhatTheLibraryWrites) {
     const std::vector<ColumnCase> cases{
         {"the host's schema", [](auto&) {}, {}},
         {"names in any case",
-         [](auto& c) {
-             for (auto& i : c)
-                 for (auto& ch : i.name) ch = static_cast<char>(std::toupper(ch));
-         },
-         {}},
+            [](auto& c) {
+                for (auto& i : c)
+                    for (auto& ch : i.name) ch = static_cast<char>(std::toupper(ch));
+            },
+            {}},
         {"wider columns and fixed-width or wide types",
-         [&](auto& c) {
-             at(c, "hoteldate") = text("hoteldate", kDateSize, SQL_CHAR);
-             at(c, "username") = text("username", 40, SQL_WVARCHAR);
-         },
-         {}},
+            [&](auto& c) {
+                at(c, "hoteldate") = text("hoteldate", kDateSize, SQL_CHAR);
+                at(c, "username") = text("username", 40, SQL_WVARCHAR);
+            },
+            {}},
         {"an unbounded text", [&](auto& c) { at(c, "passno") = text("passno", 0, SQL_LONGVARCHAR); }, {}},
-        {"a business date one character short",
-         [&](auto& c) { at(c, "hoteldate").size = kDateSize - 1; },
-         {"too-short HotelDate"}},
-        {"a user number one character short",
-         [&](auto& c) { at(c, "userid").size = kUserIdSize - 1; },
-         {"too-short UserID"}},
-        {"a user name one character short",
-         [&](auto& c) { at(c, "username").size = kUserNameSize - 1; },
-         {"too-short UserName"}},
-        {"a pass number one character short",
-         [&](auto& c) { at(c, "passno").size = kPassNoSize - 1; },
-         {"too-short PassNo"}},
+        {"a business date one character short", [&](auto& c) { at(c, "hoteldate").size = kDateSize - 1; },
+            {"too-short HotelDate"}},
+        {"a user number one character short", [&](auto& c) { at(c, "userid").size = kUserIdSize - 1; },
+            {"too-short UserID"}},
+        {"a user name one character short", [&](auto& c) { at(c, "username").size = kUserNameSize - 1; },
+            {"too-short UserName"}},
+        {"a pass number one character short", [&](auto& c) { at(c, "passno").size = kPassNoSize - 1; },
+            {"too-short PassNo"}},
         {"a business date held as a number",
-         [&](auto& c) {
-             at(c, "hoteldate") = ColumnInfo{"hoteldate", "int4", SQL_INTEGER, 10, SQL_NULLABLE};
-         },
-         {"not-text HotelDate"}},
-        {"a clock-in time held as text",
-         [&](auto& c) { at(c, "ontime") = text("ontime", 30); },
-         {"not-date-time OnTime"}},
+            [&](auto& c) {
+                at(c, "hoteldate") = ColumnInfo{"hoteldate", "int4", SQL_INTEGER, 10, SQL_NULLABLE};
+            },
+            {"not-text HotelDate"}},
+        {"a clock-in time held as text", [&](auto& c) { at(c, "ontime") = text("ontime", 30); },
+            {"not-date-time OnTime"}},
         {"a clock-in time holding no time of day",
-         [&](auto& c) {
-             at(c, "ontime") = ColumnInfo{"ontime", "date", SQL_TYPE_DATE, 10, SQL_NULLABLE};
-         },
-         {"not-date-time OnTime"}},
-        {"a clock-out time that refuses null",
-         [&](auto& c) { at(c, "offtime").nullable = SQL_NO_NULLS; },
-         {"no-null OffTime"}},
+            [&](auto& c) {
+                at(c, "ontime") = ColumnInfo{"ontime", "date", SQL_TYPE_DATE, 10, SQL_NULLABLE};
+            },
+            {"not-date-time OnTime"}},
+        {"a clock-out time that refuses null", [&](auto& c) { at(c, "offtime").nullable = SQL_NO_NULLS; },
+            {"no-null OffTime"}},
         {"a clock-in time that refuses null (always written)",
-         [&](auto& c) { at(c, "ontime").nullable = SQL_NO_NULLS; },
-         {}},
-        {"nullability the driver does not know",
-         [&](auto& c) { at(c, "offtime").nullable = SQL_NULLABLE_UNKNOWN; },
-         {}},
+            [&](auto& c) { at(c, "ontime").nullable = SQL_NO_NULLS; }, {}},
+        {"nullability the driver does not know", [&](auto& c) { at(c, "offtime").nullable = SQL_NULLABLE_UNKNOWN; },
+            {}},
         {"two columns gone",
-         [](auto& c) {
-             c.erase(c.begin() + 3);
-             c.erase(c.begin());
-         },
-         {"missing HotelDate", "missing PassNo"}},
+            [](auto& c) {
+                c.erase(c.begin() + 3);
+                c.erase(c.begin());
+            },
+            {"missing HotelDate", "missing PassNo"}},
     };
     for (const ColumnCase& c : cases) {
         std::vector<ColumnInfo> columns = healthyOnDuty();
@@ -187,8 +168,8 @@ TEST(Columns, OnDutyMustHoldWhatTheLibraryWrites) {
 }
 
 TEST(Columns, TheViewNeedsItsFourColumnsOfAnyType) {
-    std::vector<ColumnInfo> view{ColumnInfo{"userid", "int4", SQL_INTEGER, 10, SQL_NO_NULLS}, text("username", 1),
-                                 text("accesscode", 40)};
+    std::vector<ColumnInfo> view{
+        ColumnInfo{"userid", "int4", SQL_INTEGER, 10, SQL_NO_NULLS}, text("username", 1), text("accesscode", 40)};
     std::vector<std::string> found;
     for (const ColumnFinding& f : judgeColumns(need("HotelUser_V"), view))
         found.push_back(kindName(f.kind) + " " + f.need->name);
@@ -205,30 +186,30 @@ TEST(ConnectErrors, TheDriversMessagesSayWhatUsuallyWentWrong) {
     };
     const std::vector<Case> cases{
         {"IM002", "[unixODBC][Driver Manager]Data source name not found and no default driver specified",
-         ConnectFault::UnknownSource},
+            ConnectFault::UnknownSource},
         {"IM002", "[Microsoft][ODBC Driver Manager] Data source name not found and no default driver specified",
-         ConnectFault::UnknownSource},
+            ConnectFault::UnknownSource},
         {"", "SQLDriverConnect failed without a diagnostic record", ConnectFault::NoReason},
         {"08001",
-         "connection to server at \"127.0.0.1\", port 5 failed: Connection refused\n\tIs the server running on that "
-         "host and accepting TCP/IP connections?",
-         ConnectFault::Unreachable},
+            "connection to server at \"127.0.0.1\", port 5 failed: Connection refused\n\tIs the server running on that "
+            "host and accepting TCP/IP connections?",
+            ConnectFault::Unreachable},
         {"08001", "could not connect to server: No route to host", ConnectFault::Unreachable},
         {"08001", "[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied.",
-         ConnectFault::Unreachable},
+            ConnectFault::Unreachable},
         {"HYT00", "Login timeout expired", ConnectFault::Unreachable},
         {"08001", "FATAL:  password authentication failed for user \"dba\"", ConnectFault::LoginRefused},
         {"28000", "[Microsoft][ODBC SQL Server Driver][SQL Server]Login failed for user 'dba'.",
-         ConnectFault::LoginRefused},
+            ConnectFault::LoginRefused},
         // MariaDB's driver.
         {"HY000", "[ma-3.1.15]Can't connect to server on '127.0.0.1' (115)", ConnectFault::Unreachable},
         {"HY000", "[ma-3.1.15]Unknown server host 'db.hotel' (-2)", ConnectFault::Unreachable},
         {"08S01",
-         "[ma-3.1.15]Lost connection to server at 'handshake: reading initial communication packet', system error: "
-         "110",
-         ConnectFault::Unreachable},
+            "[ma-3.1.15]Lost connection to server at 'handshake: reading initial communication packet', system error: "
+            "110",
+            ConnectFault::Unreachable},
         {"28000", "[ma-3.1.15]Access denied for user 'dba'@'localhost' (using password: YES)",
-         ConnectFault::LoginRefused},
+            ConnectFault::LoginRefused},
         {"HY000", "out of memory", ConnectFault::Other},
     };
     for (const Case& c : cases) {
@@ -247,10 +228,10 @@ TEST(Keepalive, PsqlOdbcSettingsAreFoundInTheCompletedConnectionString) {
     } cases[] = {
         {"psqlodbca.so", base + "D6=-101;OptionalErrors=0;", ""},
         {"PSQLODBC35W.DLL", base + "KeepaliveTime=15;KeepaliveInterval=5;D6=-101;",
-         "KeepaliveTime=15, KeepaliveInterval=5"},
+            "KeepaliveTime=15, KeepaliveInterval=5"},
         {"psqlodbcw.so",
-         base + "pqopt={keepalives_count=3 tcp_user_timeout=30000};KeepaliveTime=15;KeepaliveInterval=5;",
-         "keepalives_count=3, tcp_user_timeout=30000, KeepaliveTime=15, KeepaliveInterval=5"},
+            base + "pqopt={keepalives_count=3 tcp_user_timeout=30000};KeepaliveTime=15;KeepaliveInterval=5;",
+            "keepalives_count=3, tcp_user_timeout=30000, KeepaliveTime=15, KeepaliveInterval=5"},
         // Zero and negative values turn keepalives off; other libpq options are not keepalive settings.
         {"psqlodbca.so", base + "KeepaliveTime=0;KeepaliveInterval=-1;pqopt={sslmode=require keepalives=0};", ""},
         {"psqlodbca.so", base + "pqopt={tcp_user_timeout=20000};", "tcp_user_timeout=20000"},

@@ -103,7 +103,7 @@ protected:
         qx::OdbcQuery query(admin);
         if (qx::test::words().maria()) {
             qx::test::run(query, {"create user dba@localhost identified by 'not-the-built-in-one'",
-                                  "grant all on *.* to dba@localhost"});
+                                     "grant all on *.* to dba@localhost"});
             return;
         }
         qx::test::run(query, {"alter role dba password 'not-the-built-in-one'"});
@@ -180,19 +180,17 @@ TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
     const fs::path table = *dir_ / "host" / "qxempduty_str.cds";
     fs::create_directories(table.parent_path());
     qx::tablefile::save(table.string(),
-                        std::vector<qx::datapacket::Row>{{"0", "error", "Error", "", " "},
-                                                         {"1", "on duty", "On duty", "", "Im Dienst"},
-                                                         {"tfempdutydlg.label1.caption", "card", "", "", ""}});
+        std::vector<qx::datapacket::Row>{{"0", "error", "Error", "", " "}, {"1", "on duty", "On duty", "", "Im Dienst"},
+            {"tfempdutydlg.label1.caption", "card", "", "", ""}});
     const CheckRun r = run("qxc_healthy --table " + quoted(table.string()));
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(r.problems.empty()) << r.out;
-    for (const char* ok :
-         {"data source \"qxc_healthy\" is defined", "connected to \"qxc_healthy\" as the library does (user dba)",
-          "HotelOption has 1 row(s)", "GetDate() answers",
-          "HotelUser_V has the columns the library uses: UserID, UserName, PassNo, AccessCode",
-          "OnDuty has the columns the library uses: HotelDate, UserID, UserName, PassNo, OnTime, OffTime",
-          "card numbers: 2 employee(s) with an access code",
-          "3 row(s); translated texts: NewString 2, NewString2 0, NewString3 1", "takes new files"})
+    for (const char* ok : {"data source \"qxc_healthy\" is defined",
+             "connected to \"qxc_healthy\" as the library does (user dba)", "HotelOption has 1 row(s)",
+             "GetDate() answers", "HotelUser_V has the columns the library uses: UserID, UserName, PassNo, AccessCode",
+             "OnDuty has the columns the library uses: HotelDate, UserID, UserName, PassNo, OnTime, OffTime",
+             "card numbers: 2 employee(s) with an access code",
+             "3 row(s); translated texts: NewString 2, NewString2 0, NewString3 1", "takes new files"})
         EXPECT_TRUE(anyLine(r.lines, "OK ", ok)) << ok << "\n" << r.out;
     EXPECT_TRUE(anyLine(r.lines, " ", "server time ")) << r.out;
     // A psqlODBC data source without keepalive settings gets advice, not a
@@ -204,8 +202,8 @@ TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
     EXPECT_EQ(std::distance(fs::directory_iterator(table.parent_path()), fs::directory_iterator()), 1);
 
     // The library's own statement ran, and nothing but reads did.
-    EXPECT_NE(std::find(r.statements.begin(), r.statements.end(), "select GetDate() from HotelOption"),
-              r.statements.end());
+    EXPECT_NE(
+        std::find(r.statements.begin(), r.statements.end(), "select GetDate() from HotelOption"), r.statements.end());
     expectOnlyReads(r);
 }
 
@@ -226,27 +224,18 @@ TEST_F(SiteCheckProgram, EachFaultGivesItsProblemAndExitCodeOne) {
     std::ofstream(garbage, std::ios::binary) << "this is not a data packet";
     const std::string missingFolder = (*dir_ / "none").string();
     std::vector<qx::test::FaultCase> cases{
-        {"unknown data source",
-         "nosuchsource",
-         2,
-         {{"data source \"nosuchsource\" is not defined; defined: "},
-          {"qxc_healthy"},
-          {"cannot connect to \"nosuchsource\": [unixODBC][Driver Manager]Data source name not found"},
-          {"The driver manager does not know the data source"}}},
-        {"wrong password",
-         "qxc_login",
-         1,
-         {{"cannot connect to \"qxc_login\": "},
-          {qx::test::words().maria() ? "Access denied for user 'dba'" : "password authentication failed"},
-          {"The server refused the login"}}},
-        {"unreadable table file",
-         "qxc_healthy --table " + quoted(garbage.string()),
-         1,
-         {{"table file " + garbage.string() + " cannot be read: "}}},
-        {"table file in a folder that is not there",
-         "qxc_healthy --table " + quoted(missingFolder + "/t.cds"),
-         2,
-         {{"there is no table file"}, {"cannot write in folder " + missingFolder}}},
+        {"unknown data source", "nosuchsource", 2,
+            {{"data source \"nosuchsource\" is not defined; defined: "}, {"qxc_healthy"},
+                {"cannot connect to \"nosuchsource\": [unixODBC][Driver Manager]Data source name not found"},
+                {"The driver manager does not know the data source"}}},
+        {"wrong password", "qxc_login", 1,
+            {{"cannot connect to \"qxc_login\": "},
+                {qx::test::words().maria() ? "Access denied for user 'dba'" : "password authentication failed"},
+                {"The server refused the login"}}},
+        {"unreadable table file", "qxc_healthy --table " + quoted(garbage.string()), 1,
+            {{"table file " + garbage.string() + " cannot be read: "}}},
+        {"table file in a folder that is not there", "qxc_healthy --table " + quoted(missingFolder + "/t.cds"), 2,
+            {{"there is no table file"}, {"cannot write in folder " + missingFolder}}},
     };
     for (const auto& fault : qx::test::databaseFaults()) cases.push_back(fault.withPrefix(kPrefix));
     // qxcheck speaks English in the C locale, and UTF-8.

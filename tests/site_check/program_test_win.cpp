@@ -64,8 +64,8 @@ CheckRun runCheck(const std::string& args) {
     startup.hStdOutput = writer.get();
     startup.hStdError = writer.get();
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &info))
+    if (!CreateProcessA(
+            program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
         throw std::runtime_error("cannot start " + program + ": error " + std::to_string(GetLastError()));
     unique_kernel_handle process(info.hProcess), thread(info.hThread);
     writer.reset();
@@ -159,12 +159,12 @@ std::string registeredDriver(const std::string& name) {
 void registerSource(const std::string& name, const std::string& driver, REGSAM view, bool add) {
     HKEY opened = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDataSourcesKey, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &opened,
-                        nullptr) != ERROR_SUCCESS)
+            nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot open the registry's data sources");
     const qx::unique_registry_key key(opened);
     if (add)
         RegSetValueExA(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(driver.c_str()),
-                       static_cast<DWORD>(driver.size() + 1));
+            static_cast<DWORD>(driver.size() + 1));
     else
         RegDeleteValueA(key.get(), name.c_str());
 }
@@ -290,13 +290,10 @@ TEST_F(SiteCheckUnderWine, AHealthySiteIsAllOkAndOnlyRead) {
 TEST_F(SiteCheckUnderWine, FaultsGiveTheirProblemsAndExitCodeOne) {
     const std::string bits = std::to_string(kBits);
     std::vector<qx::test::FaultCase> cases{
-        {"unknown data source",
-         "nosuchsource",
-         2,
-         {{"data source \"nosuchsource\" is not defined for " + bits + "-bit programs",
-           "数据源 \"nosuchsource\" 没有为 " + bits + " 位程序定义"},
-          {"qxcw_healthy, "},
-          {"cannot connect to \"nosuchsource\"", "无法连接到 \"nosuchsource\""}}},
+        {"unknown data source", "nosuchsource", 2,
+            {{"data source \"nosuchsource\" is not defined for " + bits + "-bit programs",
+                 "数据源 \"nosuchsource\" 没有为 " + bits + " 位程序定义"},
+                {"qxcw_healthy, "}, {"cannot connect to \"nosuchsource\"", "无法连接到 \"nosuchsource\""}}},
     };
     for (const auto& fault : qx::test::databaseFaults()) cases.push_back(fault.withPrefix(kPrefix));
     qx::test::expectFaultsReported(
@@ -331,8 +328,8 @@ TEST_F(SiteCheckUnderWine, AStoppedServerIsUnreachable) {
     ASSERT_TRUE(testServer("resume"));
     EXPECT_EQ(r.exitCode, 1) << r.out;
     ASSERT_EQ(r.problems.size(), 1u) << r.out;
-    EXPECT_NE(r.problems[0].find(say("The database server cannot be reached", "无法到达数据库服务器")),
-              std::string::npos)
+    EXPECT_NE(
+        r.problems[0].find(say("The database server cannot be reached", "无法到达数据库服务器")), std::string::npos)
         << r.out;
 }
 

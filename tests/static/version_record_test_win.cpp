@@ -40,7 +40,7 @@ TEST(VersionRecord, ReadsBackThroughTheTranslationsStringTable) {
     // The table a reader looks for is named after that pair.
     char block[64];
     std::snprintf(block, sizeof block, "\\StringFileInfo\\%04X%04X\\ProductVersion", translation->language,
-                  translation->codePage);
+        translation->codePage);
     EXPECT_STREQ(block, "\\StringFileInfo\\080403A8\\ProductVersion");
     char* text = nullptr;
     ASSERT_TRUE(VerQueryValueA(record.data(), block, reinterpret_cast<void**>(&text), &length)) << block;

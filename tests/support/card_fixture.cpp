@@ -181,7 +181,7 @@ std::vector<DutyRow> Hotel::duty() {
         if (!t) return std::nullopt;
         char text[32];
         std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t->year, t->month, t->day, t->hour, t->minute,
-                      t->second);
+            t->second);
         return text;
     };
     query_.setSql("select HotelDate,UserID,UserName,PassNo,OnTime,OffTime from OnDuty");
@@ -189,8 +189,7 @@ std::vector<DutyRow> Hotel::duty() {
     std::vector<DutyRow> rows;
     for (; !query_.eof(); query_.next()) {
         rows.push_back(DutyRow{query_.text("HotelDate").value_or(""), query_.text("UserID").value_or(""),
-                               query_.text("UserName").value_or(""), query_.text("PassNo").value_or(""), time("OnTime"),
-                               time("OffTime")});
+            query_.text("UserName").value_or(""), query_.text("PassNo").value_or(""), time("OnTime"), time("OffTime")});
     }
     query_.close();
     std::sort(rows.begin(), rows.end());

@@ -30,8 +30,8 @@ Property FakeControl::property(std::string_view name) {
 Property FakeComboBox::property(std::string_view name) {
     if (qx::sameName(name, "items")) return Property::object(&items_);
     if (qx::sameName(name, "itemindex"))
-        return Property::text([this] { return std::to_string(itemIndex_); },
-                              [this](const std::string& s) { itemIndex_ = std::stoi(s); });
+        return Property::text(
+            [this] { return std::to_string(itemIndex_); }, [this](const std::string& s) { itemIndex_ = std::stoi(s); });
     return TComponent::property(name);
 }
 

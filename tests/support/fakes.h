@@ -77,7 +77,7 @@ private:
 class FakeComboBox : public TComponent {
 public:
     FakeComboBox(TComponent* owner, std::string name, std::vector<std::string> items, int itemIndex,
-                 const ClassInfo& cls = qx::classes::TComboBox)
+        const ClassInfo& cls = qx::classes::TComboBox)
         : TComponent(owner, std::move(name)), cls_(cls), items_(this, std::move(items)), itemIndex_(itemIndex) {}
     const ClassInfo& classInfo() const override { return cls_; }
     Property property(std::string_view name) override;

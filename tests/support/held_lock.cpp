@@ -7,9 +7,8 @@ namespace qx::test {
 
 HeldLock::HeldLock(const std::string& odbcConnectionString, const std::string& sql) {
     connection_.connect(odbcConnectionString);
-    odbc::check(
-        SQLSetConnectAttr(connection_.handle(), SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), SQL_IS_UINTEGER),
+    odbc::check(SQLSetConnectAttr(connection_.handle(), SQL_ATTR_AUTOCOMMIT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), SQL_IS_UINTEGER),
         SQL_HANDLE_DBC, connection_.handle(), "SQLSetConnectAttr(AUTOCOMMIT)");
     OdbcQuery query(connection_);
     query.setSql(sql);
@@ -29,7 +28,7 @@ void HeldLock::release() {
     if (!held_) return;
     held_ = false;
     odbc::check(SQLEndTran(SQL_HANDLE_DBC, connection_.handle(), SQL_ROLLBACK), SQL_HANDLE_DBC, connection_.handle(),
-                "SQLEndTran");
+        "SQLEndTran");
 }
 
 }  // namespace qx::test

@@ -45,8 +45,8 @@ TempFolder::~TempFolder() {
 
 void TableFolderTest::SetUp() {
     fs::create_directories(folder.path() / "lib");
-    qx::setModulePathsForTesting((folder.path() / "lib" / "qxempduty.dll").string(),
-                                 (folder.path() / "host.exe").string());
+    qx::setModulePathsForTesting(
+        (folder.path() / "lib" / "qxempduty.dll").string(), (folder.path() / "host.exe").string());
     qx::SetLanguageID(0);
 }
 

@@ -43,7 +43,7 @@ std::string EngineWords::schemaFile() const { return maria() ? "tests/db/schema-
 
 std::vector<std::string> EngineWords::createDatabase(const std::string& name) const {
     return {"drop database if exists " + name,
-            maria() ? "create database " + name : "create database " + name + " owner dba"};
+        maria() ? "create database " + name : "create database " + name + " owner dba"};
 }
 
 std::string EngineWords::tempTable() const { return maria() ? "create temporary table" : "create temp table"; }
@@ -114,14 +114,14 @@ std::string EngineWords::renameView(const std::string& from, const std::string& 
     return maria() ? "rename table " + from + " to " + to : "alter view " + from + " rename to " + to;
 }
 
-std::string EngineWords::setColumnType(const std::string& table, const std::string& column,
-                                       const std::string& type) const {
+std::string EngineWords::setColumnType(
+    const std::string& table, const std::string& column, const std::string& type) const {
     return maria() ? "alter table " + table + " modify " + column + " " + type
                    : "alter table " + table + " alter column " + column + " type " + type;
 }
 
-std::string EngineWords::refuseNull(const std::string& table, const std::string& column,
-                                    const std::string& type) const {
+std::string EngineWords::refuseNull(
+    const std::string& table, const std::string& column, const std::string& type) const {
     return maria() ? "alter table " + table + " modify " + column + " " + type + " not null"
                    : "alter table " + table + " alter column " + column + " set not null";
 }
@@ -193,11 +193,11 @@ std::vector<std::string> EngineWords::dropWrites(const std::string& userId) cons
     if (maria()) {
         return {"create trigger drop_insert before insert on OnDuty for each row begin if new.UserID = '" + userId +
                     "' then set new.UserID = null; end if; end",
-                "create trigger drop_update before update on OnDuty for each row begin if old.UserID = '" + userId +
-                    "' then set new.OnTime = old.OnTime, new.OffTime = old.OffTime; end if; end"};
+            "create trigger drop_update before update on OnDuty for each row begin if old.UserID = '" + userId +
+                "' then set new.OnTime = old.OnTime, new.OffTime = old.OffTime; end if; end"};
     }
     return {"create rule drop_insert as on insert to OnDuty where new.UserID = '" + userId + "' do instead nothing",
-            "create rule drop_update as on update to OnDuty where old.UserID = '" + userId + "' do instead nothing"};
+        "create rule drop_update as on update to OnDuty where old.UserID = '" + userId + "' do instead nothing"};
 }
 
 std::vector<std::string> EngineWords::keepWrites() const {

@@ -68,8 +68,12 @@ TEST(TableToolRoundTrip, UnchangedExportImportsBackByteForByte) {
         const char* lang;
     };
     const Case cases[] = {
-        {"t_str.cds", "po", "1"},  {"t_str.cds", "po", "2"}, {"t_str.cds", "po", "3"},
-        {"t_str.cds", "csv", "1"}, {"t_str.xml", "po", "2"}, {"t_str.xml", "csv", "3"},
+        {"t_str.cds", "po", "1"},
+        {"t_str.cds", "po", "2"},
+        {"t_str.cds", "po", "3"},
+        {"t_str.cds", "csv", "1"},
+        {"t_str.xml", "po", "2"},
+        {"t_str.xml", "csv", "3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tableName) + " " + c.format + " column " + c.lang);
@@ -123,7 +127,7 @@ TEST(TableToolRoundTrip, CsvCarriesAllColumnsWithLineBreaksIntact) {
     ASSERT_EQ(ex.code, 0) << ex.err;
     EXPECT_EQ(ex.out.substr(0, 49), "ID,OriginString,NewString,NewString2,NewString3\r\n");
     EXPECT_NE(ex.out.find("tfdutydlg.lblinfo.caption,\"line one\r\nline two\nthree\",,\"x\r\ny\r\n\",\"\n\"\r\n"),
-              std::string::npos)
+        std::string::npos)
         << ex.out;
     EXPECT_NE(ex.out.find("1," + kStaffOnDutyUtf8 + "," + kOffDutyUtf8 + ",,\" padded \"\r\n"), std::string::npos);
     EXPECT_NE(ex.out.find(",\"comma, and \"\"quote\"\"\","), std::string::npos);
@@ -161,12 +165,12 @@ TEST(TableToolPo, EntriesCarryKeyOriginAndEscapedMultiLineTexts) {
     ASSERT_EQ(ex.code, 0) << ex.err;
     EXPECT_NE(ex.out.find("\"Content-Type: text/plain; charset=UTF-8\\n\"\n"), std::string::npos) << ex.out;
     EXPECT_NE(ex.out.find("msgctxt \"tfdutydlg.caption\"\nmsgid \"Duty \\\"desk\\\", main\"\nmsgstr \"tab\\there\"\n"),
-              std::string::npos)
+        std::string::npos)
         << ex.out;
     EXPECT_NE(ex.out.find("msgctxt \"tfdutydlg.lblinfo.caption\"\n"
                           "msgid \"\"\n\"line one\\r\\n\"\n\"line two\\n\"\n\"three\"\n"
                           "msgstr \"\"\n\"x\\r\\n\"\n\"y\\r\\n\"\n"),
-              std::string::npos)
+        std::string::npos)
         << ex.out;
     EXPECT_NE(ex.out.find("msgctxt \"1\"\nmsgid \"" + kStaffOnDutyUtf8 + "\"\nmsgstr \"\"\n"), std::string::npos);
 }
@@ -320,109 +324,48 @@ TEST(TableToolImport, BadInputsAreReportedAndLeaveTheTableUntouched) {
         std::string message;
     };
     const Case cases[] = {
-        {"unterminated PO string",
-         "t.po",
-         poHead + "msgctxt \"0\"\nmsgid \"A\nmsgstr \"\"\n",
-         {"--lang", "1"},
-         1,
-         "t.po:5: expected a quoted string"},
-        {"msgstr before msgid",
-         "t.po",
-         poHead + "msgctxt \"0\"\nmsgstr \"x\"\n",
-         {"--lang", "1"},
-         1,
-         "t.po:5: msgstr without a msgid"},
-        {"entry without a key",
-         "t.po",
-         poHead + "msgid \"A\"\nmsgstr \"x\"\n",
-         {"--lang", "1"},
-         1,
-         "t.po:4: entry without msgctxt"},
+        {"unterminated PO string", "t.po", poHead + "msgctxt \"0\"\nmsgid \"A\nmsgstr \"\"\n", {"--lang", "1"}, 1,
+            "t.po:5: expected a quoted string"},
+        {"msgstr before msgid", "t.po", poHead + "msgctxt \"0\"\nmsgstr \"x\"\n", {"--lang", "1"}, 1,
+            "t.po:5: msgstr without a msgid"},
+        {"entry without a key", "t.po", poHead + "msgid \"A\"\nmsgstr \"x\"\n", {"--lang", "1"}, 1,
+            "t.po:4: entry without msgctxt"},
         {"entry cut short", "t.po", poHead + "msgctxt \"0\"\nmsgid \"A\"\n", {"--lang", "1"}, 1, "has no msgstr"},
-        {"unknown escape",
-         "t.po",
-         poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"\\q\"\n",
-         {"--lang", "1"},
-         1,
-         "t.po:6: unknown escape sequence"},
-        {"stray text",
-         "t.po",
-         poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\nhello\n",
-         {"--lang", "1"},
-         1,
-         "t.po:7: unexpected text"},
-        {"translation outside the code page",
-         "t.po",
-         poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"\xf0\x9f\x98\x80\"\n",
-         {"--lang", "1"},
-         1,
-         "t.po:4: the translation of \"0\" has characters"},
-        {"translation that is not UTF-8",
-         "t.po",
-         poHead + "msgctxt \"1\"\nmsgid \"B\"\nmsgstr \"\xd6\xd0\"\n",
-         {"--lang", "1"},
-         1,
-         "the translation of \"1\" has characters"},
-        {"NUL in a translation",
-         "t.po",
-         poHead + "msgctxt \"1\"\nmsgid \"B\"\nmsgstr \"a\\0b\"\n",
-         {"--lang", "1"},
-         1,
-         "\"1\" holds a NUL"},
-        {"one key translated twice",
-         "t.po",
-         poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgctxt \"0\"\nmsgid \"A\"\nmsgstr \"b\"\n",
-         {"--lang", "1"},
-         1,
-         "t.po:8: \"0\" is translated again, differently (first at line 4)"},
-        {"unknown column in the PO header",
-         "t.po",
-         "msgid \"\"\nmsgstr \"X-Translation-Column: NewString7\\n\"\n\nmsgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\n",
-         {},
-         1,
-         "unknown language column \"NewString7\""},
+        {"unknown escape", "t.po", poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"\\q\"\n", {"--lang", "1"}, 1,
+            "t.po:6: unknown escape sequence"},
+        {"stray text", "t.po", poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\nhello\n", {"--lang", "1"}, 1,
+            "t.po:7: unexpected text"},
+        {"translation outside the code page", "t.po",
+            poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"\xf0\x9f\x98\x80\"\n", {"--lang", "1"}, 1,
+            "t.po:4: the translation of \"0\" has characters"},
+        {"translation that is not UTF-8", "t.po", poHead + "msgctxt \"1\"\nmsgid \"B\"\nmsgstr \"\xd6\xd0\"\n",
+            {"--lang", "1"}, 1, "the translation of \"1\" has characters"},
+        {"NUL in a translation", "t.po", poHead + "msgctxt \"1\"\nmsgid \"B\"\nmsgstr \"a\\0b\"\n", {"--lang", "1"}, 1,
+            "\"1\" holds a NUL"},
+        {"one key translated twice", "t.po",
+            poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgctxt \"0\"\nmsgid \"A\"\nmsgstr \"b\"\n",
+            {"--lang", "1"}, 1, "t.po:8: \"0\" is translated again, differently (first at line 4)"},
+        {"unknown column in the PO header", "t.po",
+            "msgid \"\"\nmsgstr \"X-Translation-Column: NewString7\\n\"\n\nmsgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\n",
+            {}, 1, "unknown language column \"NewString7\""},
         {"PO without a column", "t.po", poHead + "msgctxt \"0\"\nmsgid \"A\"\nmsgstr \"a\"\n", {}, 2, "give --lang"},
         {"language column 4", "t.po", poHead, {"--lang", "4"}, 2, "unknown language column 4"},
         {"language column 0", "t.csv", "ID,NewString\r\n0,a\r\n", {"--lang", "0"}, 2, "unknown language column 0"},
         {"language column not a number", "t.po", poHead, {"--lang", "two"}, 2, "--lang takes a number"},
-        {"CSV quote never closed",
-         "t.csv",
-         "ID,NewString\r\n0,a\r\n1,\"b\r\nc\r\n",
-         {},
-         1,
-         "t.csv:3: quoted field is never closed"},
-        {"CSV short record",
-         "t.csv",
-         "ID,NewString\r\n0,a\r\n1\r\n",
-         {},
-         1,
-         "t.csv:3: 1 fields where the header has 2"},
-        {"CSV quote in a bare field",
-         "t.csv",
-         "ID,NewString\r\n0,a\"b\r\n",
-         {},
-         1,
-         "t.csv:2: quote inside an unquoted field"},
-        {"CSV text after a closing quote",
-         "t.csv",
-         "ID,NewString\r\n0,\"a\r\nb\"c\r\n",
-         {},
-         1,
-         "t.csv:3: text after the closing quote"},
+        {"CSV quote never closed", "t.csv", "ID,NewString\r\n0,a\r\n1,\"b\r\nc\r\n", {}, 1,
+            "t.csv:3: quoted field is never closed"},
+        {"CSV short record", "t.csv", "ID,NewString\r\n0,a\r\n1\r\n", {}, 1,
+            "t.csv:3: 1 fields where the header has 2"},
+        {"CSV quote in a bare field", "t.csv", "ID,NewString\r\n0,a\"b\r\n", {}, 1,
+            "t.csv:2: quote inside an unquoted field"},
+        {"CSV text after a closing quote", "t.csv", "ID,NewString\r\n0,\"a\r\nb\"c\r\n", {}, 1,
+            "t.csv:3: text after the closing quote"},
         {"CSV unknown column", "t.csv", "ID,NewString4\r\n0,a\r\n", {}, 1, "t.csv:1: unknown column \"NewString4\""},
         {"CSV without ID", "t.csv", "OriginString,NewString\r\nA,a\r\n", {}, 1, "t.csv:1: no ID column"},
-        {"CSV lacks the asked column",
-         "t.csv",
-         "ID,NewString\r\n0,a\r\n",
-         {"--lang", "2"},
-         1,
-         "has no column NewString2"},
-        {"CSV translation too long",
-         "t.csv",
-         "ID,NewString\r\n0,a\r\n1," + std::string(251, 'x') + "\r\n",
-         {},
-         1,
-         "t.csv:3: the translation of \"1\" is 251 bytes long"},
+        {"CSV lacks the asked column", "t.csv", "ID,NewString\r\n0,a\r\n", {"--lang", "2"}, 1,
+            "has no column NewString2"},
+        {"CSV translation too long", "t.csv", "ID,NewString\r\n0,a\r\n1," + std::string(251, 'x') + "\r\n", {}, 1,
+            "t.csv:3: the translation of \"1\" is 251 bytes long"},
         {"unknown format", "t.txt", "whatever", {}, 2, "cannot tell the format"},
     };
     for (const auto& c : cases) {
@@ -455,10 +398,8 @@ TEST(TableTool, BadTableFilesAndCommandLines) {
         {"import into a missing table", {"import", "MISSING", "TR", "--lang", "1"}, 1, "not found"},
         {"stats of a missing table", {"stats", "MISSING"}, 1, "not found"},
         {"export of a table that is no packet", {"export", "GARBAGE", "--format", "csv"}, 1, "cannot read table file"},
-        {"import into a table that is no packet",
-         {"import", "GARBAGE", "TR", "--lang", "1"},
-         1,
-         "cannot read table file"},
+        {"import into a table that is no packet", {"import", "GARBAGE", "TR", "--lang", "1"}, 1,
+            "cannot read table file"},
         {"missing translations file", {"import", "TABLE", "NOFILE.po", "--lang", "1"}, 1, "cannot open"},
         {"no command", {}, 2, "no command given"},
         {"unknown command", {"merge", "TABLE"}, 2, "unknown command \"merge\""},
@@ -469,10 +410,8 @@ TEST(TableTool, BadTableFilesAndCommandLines) {
         {"option without its value", {"export", "TABLE", "--format", "po", "--lang"}, 2, "--lang needs a value"},
         {"import without a translations file", {"import", "TABLE", "--lang", "1"}, 2, "import takes"},
         {"unknown code page", {"stats", "TABLE", "--codepage", "99999"}, 2, "unknown code page"},
-        {"export onto the table file",
-         {"export", "TABLE", "--format", "csv", "-o", "TABLE"},
-         2,
-         "would overwrite the table file"},
+        {"export onto the table file", {"export", "TABLE", "--format", "csv", "-o", "TABLE"}, 2,
+            "would overwrite the table file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -546,10 +485,10 @@ TEST(TableTool, StatsCountsTranslatedRowsPerColumn) {
     // Blank texts (only spaces or line breaks) count as untranslated, as the
     // library shows its built-in text for them.
     EXPECT_EQ(r.out,
-              "rows: 6\n"
-              "NewString: 3 translated, 3 untranslated\n"
-              "NewString2: 2 translated, 4 untranslated\n"
-              "NewString3: 2 translated, 4 untranslated\n");
+        "rows: 6\n"
+        "NewString: 3 translated, 3 untranslated\n"
+        "NewString2: 2 translated, 4 untranslated\n"
+        "NewString3: 2 translated, 4 untranslated\n");
 }
 
 // The built program through a POSIX shell; the Windows build runs the same

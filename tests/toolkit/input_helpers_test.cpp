@@ -98,7 +98,7 @@ TEST(TypingHelpers, TextArrivesWholeAtThePaceAsked) {
         EXPECT_EQ(t.entered, c.text);
         ASSERT_EQ(t.keyTimes.size(), c.text.size() + 1);
         std::printf("%s: %zu keys in %lld ms, shortest gap %lld ms\n", c.name, t.keyTimes.size(), t.totalMs(),
-                    t.shortestGapMs());
+            t.shortestGapMs());
         if (c.how.keyDelayMs < 50)
             EXPECT_LT(t.totalMs(), 500) << "a card reader delivers a card well within a second";
         else

@@ -45,10 +45,8 @@ bool isText(int sqlType) {
     case SQL_LONGVARCHAR:
     case SQL_WCHAR:
     case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return true;
-    default:
-        return false;
+    case SQL_WLONGVARCHAR: return true;
+    default: return false;
     }
 }
 
@@ -86,18 +84,12 @@ void guarded(Report& report, Msg what, F&& check) {
 
 std::string formatLine(Status status, const std::string& text) {
     switch (status) {
-    case Status::Ok:
-        return "OK       " + text;
-    case Status::Problem:
-        return "PROBLEM  " + text;
-    case Status::Info:
-        return "         " + text;
-    case Status::Skipped:
-        return "SKIPPED  " + text;
-    case Status::Advice:
-        return "ADVICE   " + text;
-    case Status::Summary:
-        break;
+    case Status::Ok: return "OK       " + text;
+    case Status::Problem: return "PROBLEM  " + text;
+    case Status::Info: return "         " + text;
+    case Status::Skipped: return "SKIPPED  " + text;
+    case Status::Advice: return "ADVICE   " + text;
+    case Status::Summary: break;
     }
     return text;
 }
@@ -171,18 +163,13 @@ ConnectFault classifyConnectError(const DbError& error) {
 const std::vector<TableNeed>& tableNeeds() {
     using Kind = ColumnNeed::Kind;
     static const std::vector<TableNeed> needs{
-        {schema::kEmployeeView,
-         {{"UserID", Kind::Readable},
-          {"UserName", Kind::Readable},
-          {"PassNo", Kind::Readable},
-          {"AccessCode", Kind::Readable}}},
-        {schema::kDutyTable,
-         {{"HotelDate", Kind::Text, schema::kHotelDateSize, false, Msg::PurposeDate},
-          {"UserID", Kind::Text, schema::kUserIdSize, false, Msg::PurposeUserId},
-          {"UserName", Kind::Text, schema::kUserNameSize, false, Msg::PurposeUserName},
-          {"PassNo", Kind::Text, schema::kPassNoSize, false, Msg::PurposePassNo},
-          {"OnTime", Kind::DateTime},
-          {"OffTime", Kind::DateTime, 0, true}}},
+        {schema::kEmployeeView, {{"UserID", Kind::Readable}, {"UserName", Kind::Readable}, {"PassNo", Kind::Readable},
+                                    {"AccessCode", Kind::Readable}}},
+        {schema::kDutyTable, {{"HotelDate", Kind::Text, schema::kHotelDateSize, false, Msg::PurposeDate},
+                                 {"UserID", Kind::Text, schema::kUserIdSize, false, Msg::PurposeUserId},
+                                 {"UserName", Kind::Text, schema::kUserNameSize, false, Msg::PurposeUserName},
+                                 {"PassNo", Kind::Text, schema::kPassNoSize, false, Msg::PurposePassNo},
+                                 {"OnTime", Kind::DateTime}, {"OffTime", Kind::DateTime, 0, true}}},
     };
     return needs;
 }
@@ -192,15 +179,14 @@ std::vector<ColumnFinding> judgeColumns(const TableNeed& need, const std::vector
     std::vector<ColumnFinding> findings;
     for (const ColumnNeed& c : need.columns) {
         auto found = std::find_if(columns.begin(), columns.end(),
-                                  [&](const ColumnInfo& info) { return equalsIgnoringAsciiCase(info.name, c.name); });
+            [&](const ColumnInfo& info) { return equalsIgnoringAsciiCase(info.name, c.name); });
         if (found == columns.end()) {
             findings.push_back({Kind::Missing, &c, nullptr});
             continue;
         }
         const ColumnInfo* info = &*found;
         switch (c.kind) {
-        case ColumnNeed::Kind::Readable:
-            break;
+        case ColumnNeed::Kind::Readable: break;
         case ColumnNeed::Kind::Text:
             if (!isText(info->sqlType))
                 findings.push_back({Kind::NotText, &c, info});
@@ -242,8 +228,8 @@ std::vector<CardConflict> findCardConflicts(const std::vector<Employee>& employe
         if (other != byCode.end()) {
             codes.push_back(other->first);
             for (const Employee* e : other->second)
-                if (std::none_of(together.begin(), together.end(),
-                                 [&](const Employee* t) { return t->userId == e->userId; }))
+                if (std::none_of(
+                        together.begin(), together.end(), [&](const Employee* t) { return t->userId == e->userId; }))
                     together.push_back(e);
         }
         if (together.size() < 2) continue;
@@ -260,8 +246,8 @@ std::vector<CardConflict> findCardConflicts(const std::vector<Employee>& employe
 long long secondsAhead(const DateTime& server, const DateTime& local) {
     namespace c = std::chrono;
     auto at = [](const DateTime& t) {
-        const c::sys_days date{c::year{t.year} / c::month{static_cast<unsigned>(t.month)} /
-                               c::day{static_cast<unsigned>(t.day)}};
+        const c::sys_days date{
+            c::year{t.year} / c::month{static_cast<unsigned>(t.month)} / c::day{static_cast<unsigned>(t.day)}};
         return date + c::hours{t.hour} + c::minutes{t.minute} + c::seconds{t.second};
     };
     return c::duration_cast<c::seconds>(at(local) - at(server)).count();
@@ -269,8 +255,8 @@ long long secondsAhead(const DateTime& server, const DateTime& local) {
 
 std::string dateTimeText(const DateTime& t) {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(
+        buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return buffer;
 }
 
@@ -284,8 +270,8 @@ void checkDataSourceDefined(Report& report, const std::string& dataSource, int p
         report.problem(Msg::DsnListFailed, {e.message()});
         return;
     }
-    const bool defined = std::any_of(names.begin(), names.end(),
-                                     [&](const std::string& n) { return equalsIgnoringAsciiCase(n, dataSource); });
+    const bool defined = std::any_of(
+        names.begin(), names.end(), [&](const std::string& n) { return equalsIgnoringAsciiCase(n, dataSource); });
     const std::string bits = std::to_string(programBits);
     if (defined) {
         if (programBits)
@@ -296,8 +282,8 @@ void checkDataSourceDefined(Report& report, const std::string& dataSource, int p
     }
     const std::string list = names.empty() ? report.texts()(Msg::DsnNone) : join(names, ", ");
     if (programBits)
-        report.problem(Msg::DsnMissingWidth, {dataSource, bits, list,
-                                              report.texts()(programBits == 32 ? Msg::OdbcAdmin32 : Msg::OdbcAdmin64)});
+        report.problem(Msg::DsnMissingWidth,
+            {dataSource, bits, list, report.texts()(programBits == 32 ? Msg::OdbcAdmin32 : Msg::OdbcAdmin64)});
     else
         report.problem(Msg::DsnMissing, {dataSource, list});
 }
@@ -312,20 +298,13 @@ bool checkConnection(Report& report, TdmDuty& module, const std::string& dataSou
         case ConnectFault::UnknownSource:
             hint = programBits ? Msg::HintUnknownSource : Msg::HintUnknownSourceNoWidth;
             break;
-        case ConnectFault::NoReason:
-            hint = Msg::HintNoReason;
-            break;
-        case ConnectFault::Unreachable:
-            hint = Msg::HintUnreachable;
-            break;
-        case ConnectFault::LoginRefused:
-            hint = Msg::HintLoginRefused;
-            break;
-        case ConnectFault::Other:
-            break;
+        case ConnectFault::NoReason: hint = Msg::HintNoReason; break;
+        case ConnectFault::Unreachable: hint = Msg::HintUnreachable; break;
+        case ConnectFault::LoginRefused: hint = Msg::HintLoginRefused; break;
+        case ConnectFault::Other: break;
         }
-        report.problem(Msg::ConnectFailed,
-                       {module.DataSourceName(), sentence(e.message()), report.texts()(hint, {bits})});
+        report.problem(
+            Msg::ConnectFailed, {module.DataSourceName(), sentence(e.message()), report.texts()(hint, {bits})});
         return false;
     }
     report.ok(Msg::ConnectOk, {module.DataSourceName()});
@@ -417,21 +396,15 @@ void checkColumns(Report& report, odbc::Connection& connection) {
             const std::string purpose = report.texts()(f.need->purpose);
             const std::string size = std::to_string(f.need->minSize);
             switch (f.kind) {
-            case ColumnFinding::Kind::Missing:
-                report.problem(Msg::ColumnMissing, {table, column});
-                break;
+            case ColumnFinding::Kind::Missing: report.problem(Msg::ColumnMissing, {table, column}); break;
             case ColumnFinding::Kind::NotText:
                 report.problem(Msg::ColumnNotText, {table, column, type, purpose, size});
                 break;
             case ColumnFinding::Kind::TooShort:
                 report.problem(Msg::ColumnTooShort, {table, column, type, purpose, size});
                 break;
-            case ColumnFinding::Kind::NotDateTime:
-                report.problem(Msg::ColumnNotDateTime, {table, column, type});
-                break;
-            case ColumnFinding::Kind::NoNull:
-                report.problem(Msg::ColumnNoNull, {table, column});
-                break;
+            case ColumnFinding::Kind::NotDateTime: report.problem(Msg::ColumnNotDateTime, {table, column, type}); break;
+            case ColumnFinding::Kind::NoNull: report.problem(Msg::ColumnNoNull, {table, column}); break;
             }
         }
     }
@@ -563,7 +536,7 @@ void checkTableFile(Report& report, const std::string& path) {
                     for (std::size_t k = 0; k < translated.size(); ++k)
                         if (!isBlank(row[2 + k])) ++translated[k];
                 report.ok(Msg::TableOk, {path, std::to_string(table->rows.size()), std::to_string(translated[0]),
-                                         std::to_string(translated[1]), std::to_string(translated[2])});
+                                            std::to_string(translated[1]), std::to_string(translated[2])});
             }
         }
     } catch (const Error& e) {

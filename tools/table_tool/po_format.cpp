@@ -10,33 +10,15 @@ std::string escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\a':
-            out += "\\a";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\v':
-            out += "\\v";
-            break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\v': out += "\\v"; break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
                 char buf[8];
@@ -97,33 +79,15 @@ std::string parseQuoted(std::string_view s, std::size_t lineNo) {
         }
         if (++i == s.size()) throw FormatError(lineNo, "string ends with a lone backslash");
         switch (char e = s[i]) {
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'a':
-            out += '\a';
-            break;
-        case 'b':
-            out += '\b';
-            break;
-        case 'f':
-            out += '\f';
-            break;
-        case 'v':
-            out += '\v';
-            break;
-        case '"':
-            out += '"';
-            break;
-        case '\\':
-            out += '\\';
-            break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'a': out += '\a'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'v': out += '\v'; break;
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
         case 'x': {
             int value = 0, digits = 0;
             while (i + 1 < s.size() && hexValue(s[i + 1]) >= 0 && digits < 2)
@@ -213,12 +177,9 @@ private:
 
     std::string& target() {
         switch (last_) {
-        case Part::Context:
-            return entry_.context;
-        case Part::Id:
-            return entry_.source;
-        default:
-            return entry_.translation;
+        case Part::Context: return entry_.context;
+        case Part::Id: return entry_.source;
+        default: return entry_.translation;
         }
     }
 

@@ -331,8 +331,8 @@ int columnFromHeader(const std::string& header) {
     throw Failure{"the PO header names an unknown language column \"" + name + "\""};
 }
 
-std::vector<std::size_t> collectPo(const std::string& text, const Options& o, ImportCollector& collector,
-                                   std::ostream& err) {
+std::vector<std::size_t> collectPo(
+    const std::string& text, const Options& o, ImportCollector& collector, std::ostream& err) {
     const PoFile po = parsePo(text);
     int lang = o.lang ? o.lang : columnFromHeader(po.header);
     if (lang == 0) throw UsageError{"the PO file does not name its column: give --lang 1, 2 or 3"};

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         {},
         {{"0", "\xb4\xed\xce\xf3", "", "", ""}, {"1", "m1", "one", "eins", "\xd2\xbb"}},
         {{"tfempdutydlg.caption", "\xd4\xb1\xb9\xa4\xc9\xcf\xb0\xe0", "a&b<c>\"d", "x\r\ny", " "},
-         {std::string(250, 'k'), std::string(250, '\xb1'), "", "", "z"}},
+            {std::string(250, 'k'), std::string(250, '\xb1'), "", "", "z"}},
     };
     int n = 0;
     for (const auto& rows : tables) {
