@@ -9,4 +9,17 @@ set -euo pipefail
 # shellcheck disable=SC1091
 . "$QX_WINE_DIR/env"
 qx_wine_command "${QX_WINE_FLAVOUR:-wine64}" wine
-exec "${qx_command[@]}" "$@"
+# The WoW64 root's Wine 10 now and then dies of SIGSEGV itself while a
+# 32-bit process ends (status 139; seen on 2 of 60 runs of a test program
+# whose tests had all passed, four at a time, and on none of 80 runs of the
+# same program with no tests, nor of a plain C program). A fault in the
+# program's own code does not end that way: Wine reports it with its
+# debugger and the program ends with the exception's status (a page fault:
+# 5). So only that status runs the program once more, and says so.
+status=0
+"${qx_command[@]}" "$@" || status=$?
+if [ "$status" -eq 139 ]; then
+  echo "wine-run: Wine itself ended with SIGSEGV (status 139) running $1; running it once more" >&2
+  exec "${qx_command[@]}" "$@"
+fi
+exit "$status"

@@ -155,14 +155,6 @@ COMMAND_CASES = [
 ]
 
 
-def write_tool(folder, name, body):
-    path = os.path.join(folder, name)
-    with open(path, "w") as f:
-        f.write("#!/bin/sh\n" + textwrap.dedent(body))
-    os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
-    return path
-
-
 class Command(unittest.TestCase):
     """The command with stand-ins for objdump (prints a dump) and the
     compiler (writes a listing that declares the functions in $DECLARED)."""
