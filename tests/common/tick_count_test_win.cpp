@@ -37,10 +37,16 @@ TEST(TickCount64, CountsAsGetTickCountDoes) {
     const DWORD after = GetTickCount();
     // Unsigned differences: right across a wrap of GetTickCount as well.
     EXPECT_LE(static_cast<DWORD>(first) - before, after - before) << first << " " << before << " " << after;
+    // Across a pause it moves as GetTickCount moves, not by the pause: Wine's
+    // GetTickCount follows a count the server updates, which lags under load
+    // (seen: 54 ms over a Sleep(100)).
     Sleep(100);
+    const DWORD before2 = GetTickCount();
     const ULONGLONG second = threadLibraryTickCount64();
-    EXPECT_GE(second - first, 80u) << "a pause of 100 ms";
-    EXPECT_LT(second - first, 60'000u);
+    const DWORD after2 = GetTickCount();
+    EXPECT_GE(second - first, static_cast<DWORD>(before2 - after)) << first << " " << second;
+    EXPECT_LE(second - first, static_cast<DWORD>(after2 - before)) << first << " " << second;
+    EXPECT_GT(after2 - before, 0u) << "GetTickCount did not move over a pause of 100 ms";
 }
 
 TEST(TickCount64, NeverGoesBackOnAnyThread) {
