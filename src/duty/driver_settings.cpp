@@ -109,4 +109,58 @@ std::string serverStatementLimitSql(std::string_view dbmsName, int seconds) {
     return "SET SESSION max_statement_time=" + std::to_string(seconds < 0 ? 0 : seconds);
 }
 
+namespace {
+
+bool isPostgreSql(std::string_view dbmsName) { return equalsIgnoringAsciiCase(dbmsName, "PostgreSQL"); }
+
+// A name as the product's statements reach the stored one.
+std::string identifier(std::string_view dbmsName, const std::string& name) {
+    const bool postgres = isPostgreSql(dbmsName);
+    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+    for (char c : name) {
+        const bool lower = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (!lower && !(upper && !postgres)) plain = false;
+    }
+    if (plain) return name;
+    const char quote = postgres ? '"' : '`';
+    std::string quoted(1, quote);
+    for (char c : name) {
+        quoted += c;
+        if (c == quote) quoted += c;
+    }
+    return quoted + quote;
+}
+
+}  // namespace
+
+std::string tableRowEstimateSql(std::string_view dbmsName) {
+    if (isPostgreSql(dbmsName)) {
+        // reltuples is -1 until the table is first analysed (or vacuumed).
+        return "select case when c.reltuples >= 0 then cast(c.reltuples as bigint) "
+               "else (select s.n_live_tup from pg_stat_all_tables s where s.relid = c.oid) end "
+               "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+               "where n.nspname = :owner and c.relname = :table";
+    }
+    if (equalsIgnoringAsciiCase(dbmsName, "MariaDB") || equalsIgnoringAsciiCase(dbmsName, "MySQL")) {
+        return "select TABLE_ROWS from information_schema.TABLES where TABLE_SCHEMA = :owner and TABLE_NAME = :table";
+    }
+    return {};
+}
+
+std::string createIndexSql(std::string_view dbmsName, const std::string& index, const std::vector<std::string>& table,
+    const std::vector<std::string>& columns) {
+    std::string sql = "create index " + identifier(dbmsName, index) + " on ";
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (i > 0) sql += '.';
+        sql += identifier(dbmsName, table[i]);
+    }
+    sql += " (";
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) sql += ", ";
+        sql += identifier(dbmsName, columns[i]);
+    }
+    return sql + ")";
+}
+
 }  // namespace qx::odbc

@@ -53,4 +53,25 @@ std::string withMatchedRowCounts(
 // when the product has no such setting the library knows.
 std::string serverStatementLimitSql(std::string_view dbmsName, int seconds);
 
+// A select that answers an estimate of a table's rows from what the server
+// keeps about the table, without reading it, for a database product
+// (SQL_DBMS_NAME): PostgreSQL's pg_class.reltuples (its live-row count
+// while the table has never been analysed), MariaDB's
+// information_schema.TABLES.TABLE_ROWS. Its parameters are :owner, the
+// table's schema as SQLTables names it (for MariaDB, which has none, its
+// catalogue: the database), and :table, its name as stored. One row with
+// one number, or null or no row when the server has no estimate. Empty when
+// the product has no such statement the library knows.
+std::string tableRowEstimateSql(std::string_view dbmsName);
+
+// "create index <index> on <table> (<column>, ...)" in a database product's
+// words, each name as the server stores it (SQLTables, SQLColumns and result
+// descriptions give it so) and quoted where an unquoted name would not reach
+// it: on PostgreSQL one with capitals or other characters than letters,
+// digits and "_" (unquoted names are folded to lower case), elsewhere one
+// with other characters. `table` may be "schema.table" parts: each part is
+// quoted on its own.
+std::string createIndexSql(std::string_view dbmsName, const std::string& index, const std::vector<std::string>& table,
+    const std::vector<std::string>& columns);
+
 }  // namespace qx::odbc

@@ -155,6 +155,8 @@ OdbcQuery::~OdbcQuery() {
 }
 
 void OdbcQuery::releaseStatement() noexcept {
+    // The connection goes: what its results looked like goes with it.
+    described_.clear();
     statement_.reset();
     active_ = false;
     eof_ = true;
@@ -343,6 +345,14 @@ OdbcQuery::Column OdbcQuery::describeForFetch(SQLHSTMT stmt, SQLUSMALLINT column
 
 void OdbcQuery::openResult() {
     run();
+    readResult(&parsed_.text);
+}
+
+// A card runs the same few statements again and again, and describing a
+// result's columns takes two or three calls into the driver each: a
+// statement's description is kept for the connection (a reconnect describes
+// afresh) and used again while the result has as many columns.
+void OdbcQuery::readResult(const std::string* key) {
     SQLHSTMT stmt = hstmt(statement_);
     SQLSMALLINT count = 0;
     check(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
@@ -350,11 +360,58 @@ void OdbcQuery::openResult() {
         close();
         throw DbError("The statement returned no result set");
     }
-    columns_.reserve(count);
-    for (SQLSMALLINT c = 1; c <= count; ++c) {
-        columns_.push_back(describeForFetch(stmt, static_cast<SQLUSMALLINT>(c)));
+    const auto known = key ? described_.find(*key) : described_.end();
+    if (known != described_.end() && known->second.size() == static_cast<size_t>(count)) {
+        columns_ = known->second;
+    } else {
+        columns_.reserve(count);
+        for (SQLSMALLINT c = 1; c <= count; ++c) {
+            columns_.push_back(describeForFetch(stmt, static_cast<SQLUSMALLINT>(c)));
+        }
+        if (key) described_.insert_or_assign(*key, columns_);
     }
     fetchRow();
+}
+
+void OdbcQuery::openCatalogue(const std::function<short(odbc::RawHandle)>& call, const char* name) {
+    close();
+    try {
+        statement_.emplace(connection_);
+        SQLHSTMT stmt = hstmt(statement_);
+        check(call(stmt), SQL_HANDLE_STMT, stmt, name);
+        active_ = true;
+        readResult(nullptr);
+    } catch (const DbError& e) {
+        rethrow(e);
+    }
+}
+
+namespace {
+
+// A catalogue function's name argument: none for an empty text.
+SQLCHAR* catalogueName(const std::string& text) {
+    return text.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
+}
+SQLSMALLINT catalogueLength(const std::string& text) { return static_cast<SQLSMALLINT>(text.size()); }
+
+}  // namespace
+
+void OdbcQuery::openTables(const std::string& tablePattern) {
+    openCatalogue(
+        [&](odbc::RawHandle stmt) {
+            return SQLTables(
+                stmt, nullptr, 0, nullptr, 0, catalogueName(tablePattern), catalogueLength(tablePattern), nullptr, 0);
+        },
+        "SQLTables");
+}
+
+void OdbcQuery::openStatistics(const std::string& catalog, const std::string& schema, const std::string& table) {
+    openCatalogue(
+        [&](odbc::RawHandle stmt) {
+            return SQLStatistics(stmt, catalogueName(catalog), catalogueLength(catalog), catalogueName(schema),
+                catalogueLength(schema), catalogueName(table), catalogueLength(table), SQL_INDEX_ALL, SQL_QUICK);
+        },
+        "SQLStatistics");
 }
 
 bool OdbcQuery::next() {

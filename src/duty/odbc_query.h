@@ -1,6 +1,8 @@
 // qx::Query over an ODBC statement handle.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,15 @@ public:
     void setParam(std::string_view name, const std::string& value, int size) override;
 
     void open() override;
+    // The result of a catalogue function instead of a statement, open as
+    // open() leaves a select's result: SQLTables for the tables of every
+    // catalogue and schema the driver shows whose names match `tablePattern`
+    // (the driver's search pattern: "%" for all), and SQLStatistics for every
+    // index of one table (SQL_INDEX_ALL) with the statistics the server
+    // already has (SQL_QUICK). An empty catalogue or schema is passed as
+    // none. The columns are those ODBC defines for each, in its order.
+    void openTables(const std::string& tablePattern);
+    void openStatistics(const std::string& catalog, const std::string& schema, const std::string& table);
     bool eof() const override { return eof_; }
     // Moves to the next row of the open result; false at end-of-data.
     bool next();
@@ -76,6 +87,12 @@ private:
     void releaseStatement() noexcept override;
     void run();
     void openResult();
+    // Describes the open result's columns (from `described_` when `key`,
+    // a statement's text, was described before) and fetches its first row.
+    void readResult(const std::string* key);
+    // Runs a catalogue function (`call`, returning its SQLRETURN) on a new
+    // statement handle and reads its result.
+    void openCatalogue(const std::function<short(odbc::RawHandle)>& call, const char* name);
     [[noreturn]] void rethrow(const DbError& error) const;
     // A result column: its name, and whether its values are fetched as
     // date-times (SQL_C_TYPE_TIMESTAMP) or as text.
@@ -107,6 +124,9 @@ private:
     bool eof_ = true;
     std::vector<Column> columns_;
     std::vector<std::optional<Value>> row_;  // nothing: null
+    // The columns of each statement text run on this connection, as first
+    // described (see openResult).
+    std::map<std::string, std::vector<Column>, std::less<>> described_;
 };
 
 }  // namespace qx
