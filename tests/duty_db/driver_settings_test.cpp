@@ -90,4 +90,42 @@ TEST(DriverSettings, MariaDbServersTakeTheStatementLimitAsASessionSetting) {
     EXPECT_EQ(qx::odbc::serverStatementLimitSql("", 30), "");
 }
 
+// The statement reaches the stored names: PostgreSQL folds unquoted names to
+// lower case, so a stored name with capitals (or any other character) is
+// quoted; MariaDB keeps the case and quotes only other characters.
+TEST(DriverSettings, CreateIndexQuotesTheNamesAnUnquotedStatementWouldMiss) {
+    struct Case {
+        const char* dbms;
+        std::vector<std::string> table, columns;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"PostgreSQL", {"public", "onduty"}, {"userid", "hoteldate"},
+            "create index ix on public.onduty (userid, hoteldate)"},
+        {"PostgreSQL", {"Front Office", "OnDuty"}, {"UserID", "hoteldate"},
+            "create index ix on \"Front Office\".\"OnDuty\" (\"UserID\", hoteldate)"},
+        {"PostgreSQL", {"on\"duty"}, {"1st"}, "create index ix on \"on\"\"duty\" (\"1st\")"},
+        {"MariaDB", {"OnDuty"}, {"UserID", "HotelDate"}, "create index ix on OnDuty (UserID, HotelDate)"},
+        {"MariaDB", {"On Duty"}, {"User`ID"}, "create index ix on `On Duty` (`User``ID`)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(qx::odbc::createIndexSql(c.dbms, "ix", c.table, c.columns), c.expected);
+    }
+}
+
+TEST(DriverSettings, RowEstimatesComeFromEachEnginesOwnStatistics) {
+    for (const char* dbms : {"PostgreSQL", "MariaDB"}) {
+        const std::string sql = qx::odbc::tableRowEstimateSql(dbms);
+        SCOPED_TRACE(sql);
+        EXPECT_NE(sql.find(":owner"), std::string::npos);
+        EXPECT_NE(sql.find(":table"), std::string::npos);
+        // Never a count of the table itself.
+        EXPECT_EQ(sql.find("count("), std::string::npos);
+    }
+    EXPECT_NE(qx::odbc::tableRowEstimateSql("PostgreSQL").find("reltuples"), std::string::npos);
+    EXPECT_NE(qx::odbc::tableRowEstimateSql("MariaDB").find("TABLE_ROWS"), std::string::npos);
+    EXPECT_EQ(qx::odbc::tableRowEstimateSql("SQLite"), "");
+}
+
 }  // namespace

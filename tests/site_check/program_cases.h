@@ -122,6 +122,11 @@ inline const std::vector<DatabaseFault>& databaseFaults() {
                 {"access codes \"777\" and \";777?\" are one card with and without its ;...? frame: 张三 (0003), Dan "
                  "(0004)",
                     "门禁码 \"777\" 和 \";777?\" 去掉 ;...? 框后是同一张卡: 张三 (0003), Dan (0004)"}}},
+        // Past the size at which a card without the index takes long.
+        {"a large OnDuty without its index", "large_noindex", sql.dutyHistory(150000), 1,
+            {{"OnDuty has no index that starts with UserID and HotelDate; about ",
+                 "OnDuty 没有以 UserID 和 HotelDate 开头的索引; 约 "},
+                {"Create it: " + sql.createDutyIndex(), "请建立索引: " + sql.createDutyIndex()}}},
     };
     return faults;
 }
