@@ -396,11 +396,11 @@ SQLSMALLINT catalogueLength(const std::string& text) { return static_cast<SQLSMA
 
 }  // namespace
 
-void OdbcQuery::openTables(const std::string& tablePattern) {
+void OdbcQuery::openTables(const std::string& catalog, const std::string& tablePattern) {
     openCatalogue(
         [&](odbc::RawHandle stmt) {
-            return SQLTables(
-                stmt, nullptr, 0, nullptr, 0, catalogueName(tablePattern), catalogueLength(tablePattern), nullptr, 0);
+            return SQLTables(stmt, catalogueName(catalog), catalogueLength(catalog), nullptr, 0,
+                catalogueName(tablePattern), catalogueLength(tablePattern), nullptr, 0);
         },
         "SQLTables");
 }

@@ -52,13 +52,14 @@ public:
 
     void open() override;
     // The result of a catalogue function instead of a statement, open as
-    // open() leaves a select's result: SQLTables for the tables of every
-    // catalogue and schema the driver shows whose names match `tablePattern`
-    // (the driver's search pattern: "%" for all), and SQLStatistics for every
+    // open() leaves a select's result: SQLTables for the tables of a
+    // catalogue (of every one the driver shows when empty), of any schema,
+    // whose names match `tablePattern` (the driver's search pattern: "%" for
+    // all), and SQLStatistics for every
     // index of one table (SQL_INDEX_ALL) with the statistics the server
     // already has (SQL_QUICK). An empty catalogue or schema is passed as
     // none. The columns are those ODBC defines for each, in its order.
-    void openTables(const std::string& tablePattern);
+    void openTables(const std::string& catalog, const std::string& tablePattern);
     void openStatistics(const std::string& catalog, const std::string& schema, const std::string& table);
     bool eof() const override { return eof_; }
     // Moves to the next row of the open result; false at end-of-data.

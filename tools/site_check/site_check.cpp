@@ -481,16 +481,20 @@ struct CatalogueTable {
 // The table the library's statements reach by `wanted`, as the catalogue
 // spells it: the catalogue functions of some drivers (psqlODBC) compare names
 // exactly, and PostgreSQL keeps an unquoted OnDuty as "onduty". The exact
-// spelling first, else any other.
+// spelling first, else any other. Only the connection's own database: some
+// drivers (MariaDB's) list the tables of every database on the server.
 std::optional<CatalogueTable> findTable(odbc::Connection& connection, const std::string& wanted) {
+    const std::string catalog = connection.currentCatalog();
     OdbcQuery query(connection);
-    query.openTables("%");
+    query.openTables(catalog, "%");
     std::optional<CatalogueTable> found;
     for (; !query.eof(); query.next()) {
         const std::string name = query.text(2).value_or("");
         const std::string type = asciiLower(query.text(3).value_or(""));
+        const std::string tableCatalog = query.text(0).value_or("");
         if (!equalsIgnoringAsciiCase(name, wanted) || type.find("table") == std::string::npos ||
-            type.find("system") != std::string::npos)
+            type.find("system") != std::string::npos ||
+            (!catalog.empty() && !tableCatalog.empty() && tableCatalog != catalog))
             continue;
         CatalogueTable table{query.text(0).value_or(""), query.text(1).value_or(""), name};
         if (name == wanted) return table;
