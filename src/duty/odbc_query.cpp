@@ -1,6 +1,7 @@
 #include "duty/odbc_query.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 
@@ -157,11 +158,13 @@ OdbcQuery::~OdbcQuery() {
 void OdbcQuery::releaseStatement() noexcept {
     // The connection goes: what its results looked like goes with it.
     described_.clear();
+    anyOrder_.reset();
     statement_.reset();
     active_ = false;
     eof_ = true;
     columns_.clear();
     row_.clear();
+    read_.clear();
 }
 
 void OdbcQuery::close() {
@@ -172,6 +175,7 @@ void OdbcQuery::close() {
     eof_ = true;
     columns_.clear();
     row_.clear();
+    read_.clear();
 }
 
 void OdbcQuery::setSql(const std::string& sql) {
@@ -428,77 +432,90 @@ bool OdbcQuery::next() {
     return !eof_;
 }
 
-// Fetches the next row and reads all of its values: a column the driver
-// describes as a date or a timestamp into a timestamp structure
-// (SQL_C_TYPE_TIMESTAMP), every other column as text. Text is all the
-// driver has to give for a date kept in a character column (as
-// OnDuty.HotelDate may be), for a GetDate() of a database whose function
-// answers text, or for a driver that does not tell a date-time's display
-// size; those are the values dateTime() parses. A time of day stays text
-// too: as a timestamp, ODBC would add today's date to it.
+// Whether the driver reads a row's columns in any order (SQL_GETDATA_EXTENSIONS
+// has SQL_GD_ANY_ORDER), asked once per connection.
+bool OdbcQuery::readsAnyOrder() const {
+    if (!anyOrder_) {
+        SQLUINTEGER extensions = 0;
+        anyOrder_ = SQL_SUCCEEDED(SQLGetInfo(
+                        connection_.handle(), SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)) &&
+                    (extensions & SQL_GD_ANY_ORDER) != 0;
+    }
+    return *anyOrder_;
+}
+
+// Fetches the next row. A card's statements read two of the six columns of
+// "select *": where the driver allows, a value is read only when it is asked
+// for; otherwise the whole row is read here, in column order.
 void OdbcQuery::fetchRow() {
     SQLHSTMT stmt = hstmt(statement_);
     row_.clear();
-    SQLRETURN rc = check(SQLFetch(stmt), SQL_HANDLE_STMT, stmt, "SQLFetch");
+    read_.clear();
+    const SQLRETURN rc = check(SQLFetch(stmt), SQL_HANDLE_STMT, stmt, "SQLFetch");
     if (rc == SQL_NO_DATA) {
         eof_ = true;
         return;
     }
     eof_ = false;
-    row_.reserve(columns_.size());
-    std::vector<char> buffer(4096);
-    for (size_t c = 1; c <= columns_.size(); ++c) {
-        const Column& column = columns_[c - 1];
-        if (column.dateTime) {
-            SQL_TIMESTAMP_STRUCT stamp{};
-            SQLLEN indicator = 0;
-            rc = check(
-                SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &indicator),
-                SQL_HANDLE_STMT, stmt, "SQLGetData");
-            if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA) {
-                row_.emplace_back(std::nullopt);
-                continue;
-            }
-            Value value{dateTimeText(stamp, column.dateOnly), std::nullopt};
-            // Fractions of a second are dropped, as they are from a text.
-            DateTime t{stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second};
-            if (validDate(t.year, t.month, t.day) && t.hour <= 23 && t.minute <= 59 && t.second <= 60) {
-                value.dateTime = t;
-            }
-            row_.emplace_back(std::move(value));
-            continue;
+    row_.resize(columns_.size());
+    read_.assign(columns_.size(), false);
+    if (!readsAnyOrder()) {
+        for (size_t c = 0; c < columns_.size(); ++c) readValue(c);
+    }
+}
+
+// Reads one value of the current row: a column the driver describes as a
+// date or a timestamp into a timestamp structure (SQL_C_TYPE_TIMESTAMP),
+// every other column as text. Text is all the driver has to give for a date
+// kept in a character column (as OnDuty.HotelDate may be), for a GetDate() of
+// a database whose function answers text, or for a driver that does not tell
+// a date-time's display size; those are the values dateTime() parses. A time
+// of day stays text too: as a timestamp, ODBC would add today's date to it.
+void OdbcQuery::readValue(size_t index) const {
+    SQLHSTMT stmt = hstmt(statement_);
+    const auto c = static_cast<SQLUSMALLINT>(index + 1);
+    const Column& column = columns_[index];
+    read_[index] = true;
+    SQLRETURN rc = SQL_SUCCESS;
+    if (column.dateTime) {
+        SQL_TIMESTAMP_STRUCT stamp{};
+        SQLLEN indicator = 0;
+        rc = check(SQLGetData(stmt, c, SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &indicator), SQL_HANDLE_STMT, stmt,
+            "SQLGetData");
+        if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA) return;
+        Value value{dateTimeText(stamp, column.dateOnly), std::nullopt};
+        // Fractions of a second are dropped, as they are from a text.
+        DateTime t{stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second};
+        if (validDate(t.year, t.month, t.day) && t.hour <= 23 && t.minute <= 59 && t.second <= 60) {
+            value.dateTime = t;
         }
-        std::string value;
-        bool isNull = false;
-        // A long value arrives in pieces: every call but the last fills the
-        // buffer (less its terminating zero) and reports truncation.
-        for (;;) {
-            SQLLEN indicator = 0;
-            rc = check(SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_CHAR, buffer.data(),
-                           static_cast<SQLLEN>(buffer.size()), &indicator),
-                SQL_HANDLE_STMT, stmt, "SQLGetData");
-            if (rc == SQL_NO_DATA) {
-                break;
-            }
-            if (indicator == SQL_NULL_DATA) {
-                isNull = true;
-                break;
-            }
-            size_t piece = buffer.size() - 1;
-            if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) < piece) {
-                piece = static_cast<size_t>(indicator);
-            }
-            value.append(buffer.data(), piece);
-            if (rc == SQL_SUCCESS) {
-                break;
-            }
+        row_[index] = std::move(value);
+        return;
+    }
+    std::string value;
+    std::array<char, 4096> buffer;
+    // A long value arrives in pieces: every call but the last fills the
+    // buffer (less its terminating zero) and reports truncation.
+    for (;;) {
+        SQLLEN indicator = 0;
+        rc = check(SQLGetData(stmt, c, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator),
+            SQL_HANDLE_STMT, stmt, "SQLGetData");
+        if (rc == SQL_NO_DATA) {
+            break;
         }
-        if (isNull) {
-            row_.emplace_back(std::nullopt);
-        } else {
-            row_.emplace_back(Value{std::move(value), std::nullopt});
+        if (indicator == SQL_NULL_DATA) {
+            return;
+        }
+        size_t piece = buffer.size() - 1;
+        if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) < piece) {
+            piece = static_cast<size_t>(indicator);
+        }
+        value.append(buffer.data(), piece);
+        if (rc == SQL_SUCCESS) {
+            break;
         }
     }
+    row_[index] = Value{std::move(value), std::nullopt};
 }
 
 long OdbcQuery::execute() {
@@ -559,7 +576,15 @@ const std::optional<OdbcQuery::Value>& OdbcQuery::value(int column) const {
     if (column < 0 || static_cast<size_t>(column) >= row_.size()) {
         throw Error("Column index " + std::to_string(column) + " out of range");
     }
-    return row_[static_cast<size_t>(column)];
+    const auto index = static_cast<size_t>(column);
+    if (!read_[index]) {
+        try {
+            readValue(index);
+        } catch (const DbError& e) {
+            rethrow(e);
+        }
+    }
+    return row_[index];
 }
 
 std::optional<std::string> OdbcQuery::text(int column) const {

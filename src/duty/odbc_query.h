@@ -111,7 +111,12 @@ private:
 
     // SQLHSTMT and SQLUSMALLINT, without the platform headers.
     static Column describeForFetch(odbc::RawHandle stmt, unsigned short column);
+    // Fetches the next row. Its values are read when first asked for (see
+    // readValue), or all at once from a driver that reads the columns of a
+    // row only in their order.
     void fetchRow();
+    void readValue(size_t column) const;
+    bool readsAnyOrder() const;
     int columnIndex(std::string_view name) const;
     const std::optional<Value>& value(int column) const;
 
@@ -124,7 +129,9 @@ private:
     bool active_ = false;                // a result set is open
     bool eof_ = true;
     std::vector<Column> columns_;
-    std::vector<std::optional<Value>> row_;  // nothing: null
+    mutable std::vector<std::optional<Value>> row_;  // nothing: null
+    mutable std::vector<bool> read_;                 // the values of row_ read so far
+    mutable std::optional<bool> anyOrder_;           // SQL_GD_ANY_ORDER, once asked
     // The columns of each statement text run on this connection, as first
     // described (see openResult).
     std::map<std::string, std::vector<Column>, std::less<>> described_;
