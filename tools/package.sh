@@ -43,6 +43,10 @@ while [ $# -gt 0 ]; do
 done
 signing=0
 [ -z "${QX_SIGN_PKCS12:-}" ] || signing=1
+# ccache's base_dir hands the compiler source paths relative to the build
+# folder, which the build's -ffile-prefix-map does not map: the debug files,
+# and the debug link's checksum in the binaries, would then name the folders.
+unset CCACHE_BASEDIR
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)

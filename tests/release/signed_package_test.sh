@@ -7,7 +7,9 @@
 #   - one changed byte in the signed DLL fails the verification;
 #   - each binary without its signature is byte for byte the one in the
 #     unsigned zip (the bytes that tools/package.sh --twice finds reproducible);
-#   - signing the unsigned DLL once more gives the same signed bytes;
+#   - signing the unsigned DLL once more gives the same signed bytes, with the
+#     password in the environment or in a file, and never in osslsigncode's
+#     arguments;
 #   - a signature with a time stamp from a time-stamping server (a local one,
 #     tsa_server.py) verifies, time stamp included, and comes off as cleanly.
 #
@@ -66,15 +68,30 @@ PY
 if osslsigncode verify -CAfile "$cert/ca.pem" -in "$work/changed.dll" >"$work/verify-changed.log" 2>&1; then
   fail "the DLL with a changed byte still verifies"
 fi
-grep -q MISMATCH "$work/verify-changed.log" || { cat "$work/verify-changed.log" >&2; fail "no digest mismatch reported"; }
-echo "signed package test: the changed DLL fails verification: $(grep -m1 'MISMATCH' "$work/verify-changed.log" | tr -s ' \t' ' ')"
+# The file's digest no longer matches the signed one (osslsigncode 2.5 also
+# names the PE checksum, which the signature does not cover).
+mismatch=$(grep -m1 -E 'Calculated message digest.*MISMATCH' "$work/verify-changed.log") ||
+  { cat "$work/verify-changed.log" >&2; fail "no digest mismatch reported"; }
+echo "signed package test: the changed DLL fails verification: $(tr -s ' \t' ' ' <<<"$mismatch")"
 
-# The same signature again: the signing time is the commit's, not the clock's.
-QX_SIGN_PKCS12=$cert/signer.p12 QX_SIGN_PASSWORD_FILE=$cert/password QX_SIGN_CAFILE=$cert/ca.pem \
-  SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)} \
-  "$root/tools/sign.sh" "$work/again" "$unsigned/qxempduty.dll" >/dev/null
+# The same signature again (the signing time is the commit's, not the
+# clock's), the password from the environment and from the file, through an
+# osslsigncode that notes its arguments, which every user sees in ps.
+mkdir -p "$work/shim"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\nexec "%s" "$@"\n' "$work/arguments" "$(command -v osslsigncode)" \
+  >"$work/shim/osslsigncode"
+chmod +x "$work/shim/osslsigncode"
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)}
+PATH=$work/shim:$PATH QX_SIGN_PKCS12=$cert/signer.p12 QX_SIGN_PASSWORD=$(cat "$cert/password") \
+  QX_SIGN_CAFILE=$cert/ca.pem SOURCE_DATE_EPOCH=$epoch "$root/tools/sign.sh" "$work/again" "$unsigned/qxempduty.dll" >/dev/null
 cmp "$work/again/qxempduty.dll" "$signed/qxempduty.dll" || fail "signing the DLL again gave other bytes"
-echo "signed package test: signing the unsigned DLL again gives the same bytes"
+PATH=$work/shim:$PATH QX_SIGN_PKCS12=$cert/signer.p12 QX_SIGN_PASSWORD_FILE=$cert/password \
+  QX_SIGN_CAFILE=$cert/ca.pem SOURCE_DATE_EPOCH=$epoch "$root/tools/sign.sh" "$work/again2" "$unsigned/qxempduty.dll" >/dev/null
+cmp "$work/again2/qxempduty.dll" "$signed/qxempduty.dll" || fail "signing the DLL again gave other bytes"
+grep -q '^sign ' "$work/arguments" || fail "the shim saw no signing"
+! grep -qF "$(cat "$cert/password")" "$work/arguments" || fail "the password was in osslsigncode's arguments"
+echo "signed package test: signing the unsigned DLL again gives the same bytes, the password from the" \
+  "environment or a file; in none of $(wc -l <"$work/arguments") osslsigncode command lines"
 # With a time stamp, from a server on this machine.
 "$root/tests/release/tsa_server.py" "$cert" "$work/tsa-port" &
 tsa=$!
