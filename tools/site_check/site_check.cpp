@@ -23,7 +23,7 @@ namespace qx::sitecheck {
 namespace {
 
 // The statements of the checks besides the card transaction's own clock
-// (schema::kClockSql).
+// (schema::kClock).
 constexpr const char* kOptionRowsSql = "select count(*) from HotelOption";
 constexpr const char* kCardsSql = "select UserID,UserName,AccessCode from HotelUser_V where AccessCode is not null";
 
@@ -333,7 +333,7 @@ void checkServerClock(Report& report, TdmDuty& module, const Platform& platform)
     // an empty HotelOption it still tells whether the function exists.
     std::optional<DateTime> serverTime;
     try {
-        query.setSql(schema::kClockSql);
+        query.setSql(schema::kClock.sql);
         query.open();
         if (query.eof()) {
             query.close();
