@@ -33,7 +33,10 @@ TEST(ConnectionString, BecomesAnOdbcLoginWithTheSameSourceUserAndPassword) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataSource);
-        EXPECT_EQ(qx::connectionDescription(c.dataSource).text(), c.odbc);
+        const qx::odbc::ConnectionDescription description = qx::connectionDescription(c.dataSource);
+        EXPECT_EQ(description.text(), c.odbc);
+        // Written out and read back, every value is the same.
+        EXPECT_EQ(qx::odbc::ConnectionDescription::parse(description.text()), description);
     }
 }
 

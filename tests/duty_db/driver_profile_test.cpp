@@ -34,27 +34,6 @@ TEST(ConnectionDescription, ConnectionStringsSplitIntoKeywordsAndValues) {
     EXPECT_EQ(ConnectionDescription::parse("DSN=qxmaria;UID=dba").value("Driver"), std::nullopt);
 }
 
-// One quoting rule: a value that could end early, add keywords or lose its
-// blanks goes in braces; written out and read back, every value is the same.
-TEST(ConnectionDescription, ValuesThatCannotStandBareAreBraced) {
-    const struct {
-        std::string value, written;
-    } cases[] = {
-        {"My Hotel", "My Hotel"},
-        {"{x}=y", "{{x}}=y}"},
-        {"a;b}c", "{a;b}}c}"},
-        {" padded ", "{ padded }"},
-        {"", ""},
-        {"\xbe\xc6\xb5\xea", "\xbe\xc6\xb5\xea"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        const ConnectionDescription description{{"DSN", c.value}, {"UID", "dba"}};
-        EXPECT_EQ(description.text(), "DSN=" + c.written + ";UID=dba");
-        EXPECT_EQ(ConnectionDescription::parse(description.text()), description);
-    }
-}
-
 TEST(DriverProfile, IsChosenByTheDriversNameOrItsFile) {
     const struct {
         const char* driver;
