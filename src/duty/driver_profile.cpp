@@ -14,7 +14,10 @@ namespace qx::odbc {
 //
 // psqlODBC takes both limits from the attributes: it makes the login limit
 // libpq's connect_timeout, and has the server keep the statement limit with
-// "SET statement_timeout". It counts the rows an update matched.
+// "SET statement_timeout". It counts the rows an update matched. PostgreSQL
+// keeps its estimate of a table's rows in pg_class.reltuples (-1 until the
+// table is first vacuumed or analysed), and builds an index without holding
+// up the table's writes only when asked to ("create index concurrently").
 //
 // MariaDB Connector/ODBC (3.1) takes neither limit from its attribute: it
 // answers SQL_ATTR_QUERY_TIMEOUT with 01S02 "Option value changed to default
@@ -30,7 +33,9 @@ namespace qx::odbc {
 // that changes no value would count no record and add a second one. Its
 // failed logins: a refused one arrives as 28000 "Access denied for user",
 // an unreachable server as HY000 "Can't connect to server on '...'" and a
-// name that does not resolve as "Unknown server host". It hands over a
+// name that does not resolve as "Unknown server host". MariaDB's estimate of
+// a table's rows is information_schema.TABLES.TABLE_ROWS; InnoDB builds a
+// secondary index online by default. It hands over a
 // server's message in the connection's character set (GBK at a Chinese site)
 // where unixODBC expects UTF-8, which unixODBC then drops from its own list
 // of records (odbc.cpp reads the fields of such a record).
@@ -62,6 +67,9 @@ std::optional<std::string> psqlOdbcKeepalive(const ConnectionDescription& comple
     return found;
 }
 
+// The parameter of the row estimates.
+constexpr Parameter kTableName{"tablename", 1, true};
+
 const DriverProfile kPsqlOdbc{
     .name = "psqlODBC",
     .driverWords = {"psqlodbc", "postgresql"},
@@ -69,7 +77,7 @@ const DriverProfile kPsqlOdbc{
     .keepaliveSettings = psqlOdbcKeepalive,
     .rowEstimate = {"select cast(reltuples as bigint) from pg_class "
                     "where relname=:tablename and relkind='r' and pg_table_is_visible(oid)",
-        {{{"tablename", 1, true}}}},
+        {kTableName}},
     .createIndexWords = "create index concurrently",
 };
 
@@ -83,7 +91,7 @@ const DriverProfile kMariaDbConnector{
     .unreachableServerTexts = {"can't connect", "unknown server host"},
     .rowEstimate = {"select TABLE_ROWS from information_schema.TABLES "
                     "where TABLE_SCHEMA=database() and TABLE_NAME=:tablename",
-        {{{"tablename", 1, true}}}},
+        {kTableName}},
 };
 
 // SQL Server's driver says "SQL Server does not exist or access denied" for

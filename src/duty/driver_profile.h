@@ -19,7 +19,7 @@ struct DriverProfile {
     const char* name;
     // Parts of a driver's name (lower case) that choose this profile: of its
     // registered name or of its file.
-    std::vector<const char*> driverWords;
+    std::vector<const char*> driverWords{};
 
     // The driver's connection keyword that bounds a login (seconds), where
     // SQL_ATTR_LOGIN_TIMEOUT does not; none: the attribute does.
@@ -44,7 +44,7 @@ struct DriverProfile {
     // one row, one number; :tablename is the table's name as the server
     // stores it (SQLTables). A negative number: the server has none yet. No
     // text: the engine gives no estimate.
-    SqlStatement<1> rowEstimate{nullptr, {{{"tablename", 1, true}}}};
+    SqlStatement<1> rowEstimate{};
     // The words that make an index on a table in use without holding up its
     // writes meanwhile.
     const char* createIndexWords = "create index";
