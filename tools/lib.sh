@@ -80,17 +80,20 @@ qx_port_in_use() {
 
 # --- the test databases' schema ----------------------------------------------------------
 
-# The column sizes of the library's header, one "Name value" line each:
-# "inline constexpr int kHotelDateSize = 10;" gives "HotelDateSize 10". The
-# schema files name them :HotelDateSize, ...; fails when there are none.
-qx_schema_sizes() {
-  local header="$qx_root/src/duty/duty_schema.h" sizes
-  sizes=$(sed -n 's/^inline constexpr int k\([A-Za-z]*Size\) = \([0-9]*\);.*$/\1 \2/p' "$header")
-  if [ -z "$sizes" ]; then
-    echo "lib.sh: no column sizes found in $header" >&2
-    return 1
-  fi
-  printf '%s\n' "$sizes"
+# qx_load_hotel ENGINE DIR CLIENT [SQLFILE...]: makes the host's tables, view
+# and GetDate() on a fresh test server, then runs the SQL files. CLIENT is a
+# command that runs the SQL of its standard input on database hotel. The
+# statements are those of tests/support/hotel_schema.cpp, in ENGINE's words
+# (postgresql, mariadb), printed by its small program (tests/db/make_schema.cpp),
+# which is built into DIR and leaves them in DIR/schema.sql.
+qx_load_hotel() {
+  local engine=$1 dir=$2 client=$3 file
+  shift 3
+  c++ -std=c++20 -I"$qx_root/src" -I"$qx_root/tests" -o "$dir/make_schema" \
+    "$qx_root/tests/db/make_schema.cpp" "$qx_root/tests/support/hotel_schema.cpp" || return 1
+  "$dir/make_schema" "$engine" >"$dir/schema.sql" || return 1
+  "$client" <"$dir/schema.sql" || return 1
+  for file in "$@"; do "$client" <"$file" || return 1; done
 }
 
 # --- the private PostgreSQL cluster ------------------------------------------------------

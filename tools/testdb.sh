@@ -56,13 +56,6 @@ psql_hotel() {
   "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$(cat "$dir/port")" -U dba -d hotel "$@"
 }
 
-# The column sizes of the library's header as psql variables for schema.sql:
-# "HotelDateSize 10" gives -v HotelDateSize=10.
-schema_sizes() {
-  local name value
-  qx_schema_sizes | while read -r name value; do printf '%s\n' -v "$name=$value"; done
-}
-
 case $cmd in
 start)
   port=${3:?PORT missing}
@@ -80,10 +73,7 @@ start)
   "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres -d postgres \
     -c "create role dba login superuser password 'KRe7tmqB'" \
     -c "create database hotel owner dba"
-  mapfile -t sizes < <(schema_sizes)
-  [ ${#sizes[@]} -gt 0 ] || { echo "testdb.sh: no column sizes" >&2; exit 1; }
-  psql_hotel "${sizes[@]}" -f "$qx_root/tests/db/schema.sql"
-  for f in "$@"; do psql_hotel -f "$f"; done
+  qx_load_hotel postgresql "$dir" psql_hotel "$@"
   qx_odbc_ini "$port" >"$dir/odbc.ini"
   # The request server keeps none of the caller's descriptors: a test
   # runner waits for its pipes to close.

@@ -4,7 +4,7 @@
 #
 #   testmaria.sh start DIR PORT [SQLFILE...]  install a data folder in DIR/data, start the server,
 #                                            create user dba and database hotel with the tables
-#                                            the library reads (tests/db/schema-mariadb.sql), load
+#                                            the library reads (tests/support/hotel_schema.cpp), load
 #                                            the extra SQL files; write DIR/odbc.ini (data sources
 #                                            dinoraasa and qxmaria)
 #   testmaria.sh stop DIR                    stop the server (by its pid) and delete its data
@@ -71,15 +71,6 @@ sql_hotel() {
     --default-character-set=utf8mb4 hotel "$@"
 }
 
-# tests/db/schema-mariadb.sql with the library's column sizes put in for
-# :HotelDateSize, ...
-schema() {
-  local script=() name value
-  while read -r name value; do script+=(-e "s/:$name\\b/$value/g"); done < <(qx_schema_sizes)
-  [ ${#script[@]} -gt 0 ] || return 1
-  sed "${script[@]}" "$qx_root/tests/db/schema-mariadb.sql"
-}
-
 # Starts the server of DIR on its port and waits until it answers.
 start_server() {
   local options
@@ -126,8 +117,7 @@ start)
   as_root -e "create user dba@'%' identified by '$dba_password';
               grant all on *.* to dba@'%' with grant option;
               create database hotel"
-  schema | sql_hotel
-  for f in "$@"; do sql_hotel <"$f"; done
+  qx_load_hotel mariadb "$dir" sql_hotel "$@"
   qx_maria_odbc_ini "$port" >"$dir/odbc.ini"
   echo "testmaria: MariaDB on 127.0.0.1:$port (data in $dir/data)"
   ;;
