@@ -78,22 +78,32 @@ qx_port_in_use() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-# --- the test databases' schema ----------------------------------------------------------
+# --- the test database servers ------------------------------------------------------------
 
-# qx_load_hotel ENGINE DIR CLIENT [SQLFILE...]: makes the host's tables, view
-# and GetDate() on a fresh test server, then runs the SQL files. CLIENT is a
-# command that runs the SQL of its standard input on database hotel. The
-# statements are those of tests/support/hotel_schema.cpp, in ENGINE's words
-# (postgresql, mariadb), printed by its small program (tests/db/make_schema.cpp),
-# which is built into DIR and leaves them in DIR/schema.sql.
-qx_load_hotel() {
-  local engine=$1 dir=$2 client=$3 file
+# qx_start_test_db ENGINE DIR PORT [SQLFILE...]: the `start` of testdb.sh and
+# testmaria.sh, whose functions do the engine's own steps:
+#   server_create PORT  makes a server with login dba and an empty database
+#                       hotel in DIR and starts it on 127.0.0.1:PORT
+#   sql_hotel           runs the SQL of its standard input on hotel as dba
+#   odbc_ini PORT       prints the odbc.ini of the server's data sources
+# A server left in DIR is stopped first. The host's tables, view and
+# GetDate() are those of tests/support/hotel_schema.cpp in ENGINE's words
+# (postgresql, mariadb), printed by its small program tests/db/make_schema.cpp,
+# which is built into DIR and leaves them in DIR/schema.sql; the SQL files
+# run after them. For scripts under set -e: a step that fails ends them.
+qx_start_test_db() {
+  local engine=$1 state=$2 port=$3 file
   shift 3
-  c++ -std=c++20 -I"$qx_root/src" -I"$qx_root/tests" -o "$dir/make_schema" \
-    "$qx_root/tests/db/make_schema.cpp" "$qx_root/tests/support/hotel_schema.cpp" || return 1
-  "$dir/make_schema" "$engine" >"$dir/schema.sql" || return 1
-  "$client" <"$dir/schema.sql" || return 1
-  for file in "$@"; do "$client" <"$file" || return 1; done
+  "$0" stop "$state" >/dev/null 2>&1 || true
+  mkdir -p "$state"
+  echo "$port" >"$state/port"
+  c++ -std=c++20 -I"$qx_root/src" -I"$qx_root/tests" -o "$state/make_schema" \
+    "$qx_root/tests/db/make_schema.cpp" "$qx_root/tests/support/hotel_schema.cpp"
+  "$state/make_schema" "$engine" >"$state/schema.sql"
+  server_create "$port"
+  sql_hotel <"$state/schema.sql"
+  for file in "$@"; do sql_hotel <"$file"; done
+  odbc_ini "$port" >"$state/odbc.ini"
 }
 
 # --- the private PostgreSQL cluster ------------------------------------------------------
