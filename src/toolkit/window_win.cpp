@@ -70,7 +70,7 @@ HINSTANCE moduleInstance() {
     return module;
 }
 
-TWindow::TWindow(TWindow* parent) : TWindow(parent, parent ? parent->form() : nullptr) {}
+TWindow::TWindow(TWindow* parent) : TWindow(parent, parent ? parent->formWindow() : nullptr) {}
 
 TWindow::TWindow(TWindow* parent, TComponent* owner) : TComponent(owner), parent_(parent) {}
 
