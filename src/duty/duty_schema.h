@@ -15,10 +15,6 @@ inline constexpr const char* kDutyTable = "OnDuty";
 // Characters of the OnDuty text columns, which are also the declared sizes of
 // the parameters that fill them. The employee view's UserID, UserName and
 // PassNo are copied into the record, so they have the same sizes.
-// tools/lib.sh reads these lines for the test databases' schema files
-// (tests/db/schema.sql and schema-mariadb.sql name them :HotelDateSize, ...):
-// keep each of the form "inline constexpr int k<Name>Size = <number>;" on a
-// line of its own.
 inline constexpr int kHotelDateSize = 10;  // "YYYY-MM-DD"
 inline constexpr int kUserIdSize = 4;
 inline constexpr int kUserNameSize = 10;
