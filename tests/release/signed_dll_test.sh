@@ -17,7 +17,7 @@ mkdir -p "$work/desk"
 "$(dirname "${BASH_SOURCE[0]}")/test_certificate.sh" "$work/certificate"
 "$strip" --strip-all -o "$work/qxempduty.dll" "$dll"
 python3 "$tools/pe_pad.py" "$work/qxempduty.dll"
-# The password from the environment this time (the package test reads it from a file).
+# The password from the environment (the package test tries both ways).
 QX_SIGN_PKCS12=$work/certificate/signer.p12 QX_SIGN_PASSWORD=$(cat "$work/certificate/password") \
   QX_SIGN_CAFILE=$work/certificate/ca.pem "$tools/sign.sh" "$work/desk" "$work/qxempduty.dll"
 
