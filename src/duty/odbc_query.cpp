@@ -155,21 +155,16 @@ OdbcQuery::~OdbcQuery() {
     statement_.reset();
 }
 
+// The connection goes: what its results looked like goes with it.
 void OdbcQuery::releaseStatement() noexcept {
-    // The connection goes: what its results looked like goes with it.
     described_.clear();
     anyOrder_.reset();
-    statement_.reset();
-    active_ = false;
-    eof_ = true;
-    columns_.clear();
-    row_.clear();
-    read_.clear();
+    close();
 }
 
+// The statement handle goes with its result: the next run gets a fresh one.
+// Freeing it sends nothing to the server.
 void OdbcQuery::close() {
-    // The statement handle goes with its result: the next run gets a fresh
-    // one. Freeing it sends nothing to the server.
     statement_.reset();
     active_ = false;
     eof_ = true;
@@ -251,7 +246,9 @@ void OdbcQuery::run() {
 }
 
 // A failed statement may have been the one that found the connection gone:
-// the error says so, whatever SQLSTATE the server gave.
+// the error says so, whatever SQLSTATE the server gave. psqlODBC reports the
+// first statement after a server restart as HY000 and only then marks the
+// connection dead (SQL_ATTR_CONNECTION_DEAD), so the state alone misses it.
 void OdbcQuery::rethrow(const DbError& error) const {
     if (!error.isConnectionError() && connection_.dead()) {
         throw DbError(error.message(), error.sqlState(), error.nativeCode(), true);

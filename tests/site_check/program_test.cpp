@@ -117,8 +117,8 @@ protected:
 
     // One database per case, made from the host's schema.
     static void makeDatabases() {
-        exec("qxc_healthy", {qx::test::words().createDutyIndex()});
-        exec("qxc_noindex", {});
+        exec("qxc_healthy", {});
+        exec("qxc_noindex", {qx::test::words().dropDutyIndex()});
         for (const auto& fault : qx::test::databaseFaults()) exec(kPrefix + fault.database, fault.statements);
         exec("qxc_login", {});
         stageWrongPassword();
@@ -224,18 +224,16 @@ TEST_F(SiteCheckProgram, ASmallOnDutyWithoutTheIndexGetsAdvice) {
     const std::string create = qx::test::words().createDutyIndex();
     const CheckRun r = run("qxc_noindex");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_TRUE(anyLine(r.lines, "ADVICE ",
-        "OnDuty has no index that starts with UserID and HotelDate; about 0 rows (the server's estimate), so a card is "
-        "still quick"))
-        << r.out;
-    EXPECT_TRUE(anyLine(r.lines, "ADVICE ", "Create it now: " + create)) << r.out;
+    // PostgreSQL has no estimate of a table it never analysed; MariaDB says 0.
+    EXPECT_TRUE(anyLine(r.lines, "ADVICE ", "OnDuty has no index that starts with UserID and HotelDate")) << r.out;
+    EXPECT_TRUE(anyLine(r.lines, "ADVICE ", ". Create it")) << r.out;
+    EXPECT_TRUE(anyLine(r.lines, "ADVICE ", ": " + create)) << r.out;
     EXPECT_FALSE(anyLine(r.lines, "OK ", "has index")) << r.out;
     expectOnlyReads(r);
 
     const CheckRun zh = run("qxc_noindex", "zh_CN.UTF-8");
-    EXPECT_TRUE(anyLine(zh.lines, "ADVICE ",
-        "\xe8\xaf\xb7\xe7\x8e\xb0\xe5\x9c\xa8\xe5\xbb\xba\xe7\xab\x8b\xe7\xb4\xa2\xe5\xbc\x95: " +
-            create))  // 请现在建立索引
+    EXPECT_TRUE(
+        anyLine(zh.lines, "ADVICE ", "\xe5\xbb\xba\xe7\xab\x8b\xe7\xb4\xa2\xe5\xbc\x95: " + create))  // 建立索引
         << zh.out;
 }
 

@@ -214,7 +214,7 @@ protected:
             hotel.addUser({"0002", "Bob", "P-2", ";1002?"});
             for (const std::string& sql : statements) hotel.exec(sql);
         };
-        make(kPrefix + "healthy", {qx::test::words().createDutyIndex()});
+        make(kPrefix + "healthy", {});
         for (const auto& fault : qx::test::databaseFaults()) make(kPrefix + fault.database, fault.statements);
 
         std::ofstream out(*ini_, std::ios::binary | std::ios::app);

@@ -7,13 +7,12 @@
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "common/ansi_text.h"
 #include "duty/card_transaction.h"
 #include "duty/duty_module.h"
-#include "duty/driver_settings.h"
+#include "duty/driver_profile.h"
 #include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #include "localisation/datapacket.h"
@@ -25,7 +24,7 @@ namespace qx::sitecheck {
 namespace {
 
 // The statements of the checks besides the card transaction's own clock
-// (schema::kClockSql).
+// (schema::kClock).
 constexpr const char* kOptionRowsSql = "select count(*) from HotelOption";
 constexpr const char* kCardsSql = "select UserID,UserName,AccessCode from HotelUser_V where AccessCode is not null";
 
@@ -139,23 +138,24 @@ Options parseArguments(const std::vector<std::string>& args) {
     return options;
 }
 
+// The drivers' own words for a server they did not reach come first: some
+// of them also speak of access or a password.
 ConnectFault classifyConnectError(const DbError& error) {
     const std::string text = asciiLower(error.message());
     const std::string& state = error.sqlState();
     auto says = [&](const char* words) { return text.find(words) != std::string::npos; };
-    // "SQL Server does not exist or access denied" is a server not found.
-    if (says("does not exist or access denied")) return ConnectFault::Unreachable;
-    if (state == "28000" || state == "28P01" || says("password") || says("authentication failed") ||
-        says("login failed") || says("access denied"))
+    for (const odbc::DriverProfile* profile : odbc::driverProfiles()) {
+        if (std::any_of(profile->unreachableServerTexts.begin(), profile->unreachableServerTexts.end(), says))
+            return ConnectFault::Unreachable;
+    }
+    if (state.rfind("28", 0) == 0 || says("password") || says("authentication failed") || says("login failed") ||
+        says("access denied"))
         return ConnectFault::LoginRefused;
     if (state == "IM002" || says("data source name not found") || says("no default driver"))
         return ConnectFault::UnknownSource;
     if (says("without a diagnostic record")) return ConnectFault::NoReason;
-    // MariaDB's driver: "Can't connect to server on '...'" (HY000), and
-    // "Unknown server host" for a name that does not resolve.
-    if (state == "08001" || state == "08S01" || state == "HYT00" || says("could not connect") ||
-        says("can't connect") || says("connection refused") || says("timeout") || says("timed out") ||
-        says("no route to host") || says("could not translate host name") || says("unknown server host"))
+    if (state == "08001" || state == "08S01" || state == "HYT00" || says("connection refused") || says("timeout") ||
+        says("timed out") || says("no route to host"))
         return ConnectFault::Unreachable;
     return ConnectFault::Other;
 }
@@ -334,7 +334,7 @@ void checkServerClock(Report& report, TdmDuty& module, const Platform& platform)
     // an empty HotelOption it still tells whether the function exists.
     std::optional<DateTime> serverTime;
     try {
-        query.setSql(schema::kClockSql);
+        query.setSql(schema::kClock.sql);
         query.open();
         if (query.eof()) {
             query.close();
@@ -516,17 +516,14 @@ std::vector<IndexColumn> indexColumns(odbc::Connection& connection, const Catalo
     return columns;
 }
 
-// The server's estimate of the table's rows, through the one statement the
-// library knows for its engine; nothing when it has none or gives none.
+// The server's estimate of the table's rows, by the driver's profile; nothing
+// when the engine gives none or has none yet.
 std::optional<long long> rowEstimate(odbc::Connection& connection, const CatalogueTable& table) {
-    const std::string sql = odbc::tableRowEstimateSql(connection.dbmsName());
-    if (sql.empty()) return std::nullopt;
-    const std::string owner = table.schema.empty() ? table.catalog : table.schema;
+    const SqlStatement<1>& estimate = connection.profile().rowEstimate;
+    if (!estimate.sql) return std::nullopt;
     try {
         OdbcQuery query(connection);
-        query.setSql(sql);
-        query.setParam("owner", owner, std::max<int>(1, static_cast<int>(owner.size())));
-        query.setParam("table", table.name, std::max<int>(1, static_cast<int>(table.name.size())));
+        prepare(query, estimate, table.name);
         query.open();
         const std::optional<std::string> rows = query.eof() ? std::nullopt : query.text(0);
         if (!rows || rows->empty()) return std::nullopt;
@@ -565,11 +562,9 @@ void checkIndexes(Report& report, odbc::Connection& connection) {
         report.ok(Msg::IndexOk, {schema::kDutyTable, *index, indexColumnsText(columns, *index), rowsText});
         return;
     }
-    std::vector<std::string> tableParts;
-    if (!table->schema.empty()) tableParts.push_back(table->schema);
-    tableParts.push_back(table->name);
+    // By the name the library's statements use, as they find the table.
     const std::string create =
-        odbc::createIndexSql(connection.dbmsName(), "onduty_userid_hoteldate", tableParts, dutyKeyColumns(connection));
+        connection.profile().createIndexSql("onduty_userid_hoteldate", table->name, dutyKeyColumns(connection));
     if (judgeDutyIndex(false, rows) == IndexVerdict::Problem)
         report.problem(Msg::IndexMissingLarge, {schema::kDutyTable, rowsText, create});
     else if (rows)
@@ -578,37 +573,10 @@ void checkIndexes(Report& report, odbc::Connection& connection) {
         report.advice(Msg::IndexMissingUnknownSize, {schema::kDutyTable, create});
 }
 
-namespace {
-
-bool positive(const std::string& value) {
-    const long number = std::strtol(value.c_str(), nullptr, 10);
-    return number > 0;
-}
-
-}  // namespace
-
 std::optional<std::string> keepaliveSettings(const std::string& driverName, const std::string& completedConnection) {
-    if (asciiLower(driverName).find("psqlodbc") == std::string::npos) return std::nullopt;
-    std::vector<std::string> found;
-    for (const auto& [key, value] : odbc::connectionPairs(completedConnection)) {
-        const std::string name = asciiLower(key);
-        if ((name == "keepalivetime" || name == "keepaliveinterval") && positive(value)) {
-            found.push_back(key + "=" + value);
-        } else if (name == "pqopt") {
-            // libpq's own keywords, separated by blanks.
-            std::istringstream options(value);
-            for (std::string option; options >> option;) {
-                const std::size_t equals = option.find('=');
-                const std::string word = asciiLower(option.substr(0, equals));
-                if ((word.rfind("keepalives_", 0) == 0 || word == "tcp_user_timeout") && equals != std::string::npos &&
-                    positive(option.substr(equals + 1)))
-                    found.push_back(option);
-            }
-        }
-    }
-    std::string text;
-    for (const std::string& f : found) text += (text.empty() ? "" : ", ") + f;
-    return text;
+    const odbc::DriverProfile& profile = odbc::driverProfile(driverName);
+    if (!profile.keepaliveSettings) return std::nullopt;
+    return profile.keepaliveSettings(odbc::ConnectionDescription::parse(completedConnection));
 }
 
 void checkKeepalive(Report& report, const odbc::Connection& connection, const std::string& dataSource) {
