@@ -4,12 +4,11 @@
 
 #include "entry/duty_call.h"
 #include "entry/library_stages.h"
-#include "localisation/language_table.h"
 
 extern "C" {
 
 void __stdcall SetLanguageID(int id) {
-    qx::SetLanguageID(id);  // ignores values outside 0..3, cannot fail
+    qx::ChooseLanguage(id);  // ignores values outside 0..3, cannot fail
 }
 
 void __stdcall EmpOnDuty(const char* dataSourceName) {
