@@ -84,10 +84,12 @@ protected:
 TEST_P(NestedCall, TheOpenDialogStoresTheNextCardClosesOnItsButtonAndTheHostEndsNormally) {
     const Scenario& s = GetParam();
     const fs::path output = folder_ / "host.txt";
-    const auto host =
-        test::startProcess("\"" + (folder_ / "nested_call_host.exe").string() + "\" " + (s.onDuty ? "on " : "off ") +
-                               s.way + " " + test::testDataSource() + " 12345 " + kZhang + " ;34567? Maria",
-            folder_, output);
+    const std::string arguments = std::string(s.onDuty ? "on " : "off ") + s.way + " " + test::testDataSource() +
+                                  " 12345 " + kZhang + " ;34567? Maria";
+    std::string command = "\"";
+    command += (folder_ / "nested_call_host.exe").string();
+    command += "\" " + arguments;
+    const auto host = test::startProcess(command, folder_, output);
     ASSERT_TRUE(host) << "cannot start the host (error " << GetLastError() << ")";
     const int code = test::finishProcess(host, 120000);
     const std::string seen = readText(output);
@@ -103,7 +105,9 @@ TEST_P(NestedCall, TheOpenDialogStoresTheNextCardClosesOnItsButtonAndTheHostEnds
         EXPECT_EQ(test::scalar(admin_.qGetData, "select " + column + " from OnDuty where UserID = '" + user + "'"),
             "2026-12-10 12:00:00")
             << user;
-    if (s.onDuty) EXPECT_EQ(test::scalar(admin_.qGetData, "select count(OffTime) from OnDuty"), "0");
+    if (s.onDuty) {
+        EXPECT_EQ(test::scalar(admin_.qGetData, "select count(OffTime) from OnDuty"), "0");
+    }
 
     // The open call saved its table file as usual.
     const auto table = qx::tablefile::load((folder_ / "qxempduty_str.cds").string());
