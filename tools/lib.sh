@@ -78,19 +78,32 @@ qx_port_in_use() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-# --- the test databases' schema ----------------------------------------------------------
+# --- the test database servers ------------------------------------------------------------
 
-# The column sizes of the library's header, one "Name value" line each:
-# "inline constexpr int kHotelDateSize = 10;" gives "HotelDateSize 10". The
-# schema files name them :HotelDateSize, ...; fails when there are none.
-qx_schema_sizes() {
-  local header="$qx_root/src/duty/duty_schema.h" sizes
-  sizes=$(sed -n 's/^inline constexpr int k\([A-Za-z]*Size\) = \([0-9]*\);.*$/\1 \2/p' "$header")
-  if [ -z "$sizes" ]; then
-    echo "lib.sh: no column sizes found in $header" >&2
-    return 1
-  fi
-  printf '%s\n' "$sizes"
+# qx_start_test_db ENGINE DIR PORT [SQLFILE...]: the `start` of testdb.sh and
+# testmaria.sh, whose functions do the engine's own steps:
+#   server_create PORT  makes a server with login dba and an empty database
+#                       hotel in DIR and starts it on 127.0.0.1:PORT
+#   sql_hotel           runs the SQL of its standard input on hotel as dba
+#   odbc_ini PORT       prints the odbc.ini of the server's data sources
+# A server left in DIR is stopped first. The host's tables, view and
+# GetDate() are those of tests/support/hotel_schema.cpp in ENGINE's words
+# (postgresql, mariadb), printed by its small program tests/db/make_schema.cpp,
+# which is built into DIR and leaves them in DIR/schema.sql; the SQL files
+# run after them. For scripts under set -e: a step that fails ends them.
+qx_start_test_db() {
+  local engine=$1 state=$2 port=$3 file
+  shift 3
+  "$0" stop "$state" >/dev/null 2>&1 || true
+  mkdir -p "$state"
+  echo "$port" >"$state/port"
+  c++ -std=c++20 -I"$qx_root/src" -I"$qx_root/tests" -o "$state/make_schema" \
+    "$qx_root/tests/db/make_schema.cpp" "$qx_root/tests/support/hotel_schema.cpp"
+  "$state/make_schema" "$engine" >"$state/schema.sql"
+  server_create "$port"
+  sql_hotel <"$state/schema.sql"
+  for file in "$@"; do sql_hotel <"$file"; done
+  odbc_ini "$port" >"$state/odbc.ini"
 }
 
 # --- the private PostgreSQL cluster ------------------------------------------------------

@@ -12,6 +12,7 @@ packages=(
   unixodbc unixodbc-dev odbc-postgresql postgresql mariadb-server odbc-mariadb nftables iproute2
   fonts-wine
   googletest libgtest-dev libgmock-dev gettext python3 mmdebstrap
+  osslsigncode openssl
 )
 
 missing=()

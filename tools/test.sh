@@ -5,7 +5,8 @@
 # real PostgreSQL; the shipped i686 build under the WoW64 root's Wine on Xvfb,
 # with the static checks of its DLL; the x86_64 twin under the machine's
 # wine64, a second platform; the packet-reader fuzzer; then the release
-# package, built twice and compared; and the native qxcheck that people run
+# package, built twice and compared, and signed with a throwaway certificate;
+# and the native qxcheck that people run
 # (no sanitizers) on a healthy test database. Exits non-zero on any failure.
 #
 # The Wine suites spend most of their time waiting on windows and the
@@ -159,7 +160,13 @@ background package "$root/tools/package.sh" --twice
 run win64 -j 1
 step "$root/tools/fuzz.sh" 60 || status=1
 echo "== release package"
-finish package || status=1
+if finish package; then
+  # Signed with a throwaway certificate, from the same release build.
+  echo "== signed release package"
+  step "$root/tests/release/signed_package_test.sh" || status=1
+else
+  status=1
+fi
 
 if [ $status -ne 0 ]; then
   echo "test.sh: FAILED" >&2

@@ -56,23 +56,12 @@ psql_hotel() {
   "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$(cat "$dir/port")" -U dba -d hotel "$@"
 }
 
-# The column sizes of the library's header as psql variables for schema.sql:
-# "HotelDateSize 10" gives -v HotelDateSize=10.
-schema_sizes() {
-  local name value
-  qx_schema_sizes | while read -r name value; do printf '%s\n' -v "$name=$value"; done
-}
-
-case $cmd in
-start)
-  port=${3:?PORT missing}
-  shift 3
-  "$0" stop "$dir" >/dev/null 2>&1 || true
-  mkdir -p "$dir"
+# What qx_start_test_db asks of this engine.
+server_create() {
+  local port=$1 data
   data=$(mktemp -d /tmp/qx-pgdata.XXXXXX)
   give_to_pg "$data"
   echo "$data" >"$dir/datadir"
-  echo "$port" >"$dir/port"
   : >"$dir/server.log"
   give_to_pg "$dir/server.log"
   as_pg "$pgbin/initdb" -D "$data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null
@@ -80,16 +69,20 @@ start)
   "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres -d postgres \
     -c "create role dba login superuser password 'KRe7tmqB'" \
     -c "create database hotel owner dba"
-  mapfile -t sizes < <(schema_sizes)
-  [ ${#sizes[@]} -gt 0 ] || { echo "testdb.sh: no column sizes" >&2; exit 1; }
-  psql_hotel "${sizes[@]}" -f "$qx_root/tests/db/schema.sql"
-  for f in "$@"; do psql_hotel -f "$f"; done
-  qx_odbc_ini "$port" >"$dir/odbc.ini"
+}
+sql_hotel() { psql_hotel; }
+odbc_ini() { qx_odbc_ini "$1"; }
+
+case $cmd in
+start)
+  port=${3:?PORT missing}
+  shift 3
+  qx_start_test_db postgresql "$dir" "$port" "$@"
   # The request server keeps none of the caller's descriptors: a test
   # runner waits for its pipes to close.
   nohup "$0" serve "$dir" </dev/null >/dev/null 2>&1 &
   echo $! >"$dir/serve.pid"
-  echo "testdb: PostgreSQL on 127.0.0.1:$port (data in $data)"
+  echo "testdb: PostgreSQL on 127.0.0.1:$port (data in $(cat "$dir/datadir"))"
   ;;
 serve)
   trap '"$0" unpause "$dir" >/dev/null 2>&1 || true' EXIT

@@ -4,7 +4,7 @@
 #
 #   testmaria.sh start DIR PORT [SQLFILE...]  install a data folder in DIR/data, start the server,
 #                                            create user dba and database hotel with the tables
-#                                            the library reads (tests/db/schema-mariadb.sql), load
+#                                            the library reads (tests/support/hotel_schema.cpp), load
 #                                            the extra SQL files; write DIR/odbc.ini (data sources
 #                                            dinoraasa and qxmaria)
 #   testmaria.sh stop DIR                    stop the server (by its pid) and delete its data
@@ -71,14 +71,26 @@ sql_hotel() {
     --default-character-set=utf8mb4 hotel "$@"
 }
 
-# tests/db/schema-mariadb.sql with the library's column sizes put in for
-# :HotelDateSize, ...
-schema() {
-  local script=() name value
-  while read -r name value; do script+=(-e "s/:$name\\b/$value/g"); done < <(qx_schema_sizes)
-  [ ${#script[@]} -gt 0 ] || return 1
-  sed "${script[@]}" "$qx_root/tests/db/schema-mariadb.sql"
+# What qx_start_test_db asks of this engine.
+server_create() {
+  local port=$1 options
+  dir=$(cd "$dir" && pwd)
+  # The socket's path has to fit a sockaddr_un.
+  if [ ${#dir} -gt 90 ]; then
+    echo "testmaria.sh: $dir is too long a path for the server's socket" >&2
+    exit 1
+  fi
+  rm -f "$dir/server.log" "$dir/error.log"
+  mapfile -t options < <(server_options "$port")
+  mariadb-install-db "${options[@]}" --auth-root-authentication-method=normal --skip-test-db \
+    >"$dir/install.log" 2>&1 ||
+    { echo "testmaria.sh: mariadb-install-db failed:" >&2; cat "$dir/install.log" >&2; exit 1; }
+  start_server
+  as_root -e "create user dba@'%' identified by '$dba_password';
+              grant all on *.* to dba@'%' with grant option;
+              create database hotel"
 }
+odbc_ini() { qx_maria_odbc_ini "$1"; }
 
 # Starts the server of DIR on its port and waits until it answers.
 start_server() {
@@ -108,28 +120,8 @@ case $cmd in
 start)
   port=${3:?PORT missing}
   shift 3
-  "$0" stop "$dir" >/dev/null 2>&1 || true
-  mkdir -p "$dir"
-  dir=$(cd "$dir" && pwd)
-  # The socket's path has to fit a sockaddr_un.
-  if [ ${#dir} -gt 90 ]; then
-    echo "testmaria.sh: $dir is too long a path for the server's socket" >&2
-    exit 1
-  fi
-  echo "$port" >"$dir/port"
-  rm -f "$dir/server.log" "$dir/error.log"
-  mapfile -t options < <(server_options "$port")
-  mariadb-install-db "${options[@]}" --auth-root-authentication-method=normal --skip-test-db \
-    >"$dir/install.log" 2>&1 ||
-    { echo "testmaria.sh: mariadb-install-db failed:" >&2; cat "$dir/install.log" >&2; exit 1; }
-  start_server
-  as_root -e "create user dba@'%' identified by '$dba_password';
-              grant all on *.* to dba@'%' with grant option;
-              create database hotel"
-  schema | sql_hotel
-  for f in "$@"; do sql_hotel <"$f"; done
-  qx_maria_odbc_ini "$port" >"$dir/odbc.ini"
-  echo "testmaria: MariaDB on 127.0.0.1:$port (data in $dir/data)"
+  qx_start_test_db mariadb "$dir" "$port" "$@"
+  echo "testmaria: MariaDB on 127.0.0.1:$port (data in $(cd "$dir" && pwd)/data)"
   ;;
 stop)
   dir=$(cd "$dir" 2>/dev/null && pwd) || exit 0

@@ -40,23 +40,113 @@ std::string timeText(const DateTime& value, const std::string& separator) {
     return hour + separator + minute + separator + second;
 }
 
-// A select parameter is declared at least as long as its value, so that
-// nothing is cut off before the comparison.
-int sizeFor(const std::string& value, int declared) {
-    return std::max<int>(declared, static_cast<int>(std::min<size_t>(value.size(), 0x7fffffff)));
+// An employee as the card found them.
+struct Employee {
+    std::string userId, userName, passNo;
+};
+
+// The duty record a card is about: the business day it is filed under, and
+// what the first record of that day holds.
+struct DutyRecord {
+    Date day;
+    bool found = false;
+    bool hasOnTime = false;
+    bool hasOffTime = false;
+};
+
+// The business day, from the server's clock. A desk stays open for hours;
+// when the server went away meanwhile, the first statement of the next card
+// finds the connection dead. That one select is run once more on a new
+// connection.
+std::optional<Date> businessDate(DutyDatabase& database) {
+    auto selectClock = [&] {
+        prepare(database.query(), kClock);
+        database.query().open();
+    };
+    try {
+        selectClock();
+    } catch (const DbError& error) {
+        if (!error.isConnectionError()) throw;
+        database.reconnect();
+        selectClock();
+    }
+    Query& query = database.query();
+    const std::optional<DateTime> now = query.eof() ? std::nullopt : query.dateTime(0);
+    if (!now) return std::nullopt;
+    return dateOf(*now);
 }
 
-void prepare(Query& query, const char* sql) {
-    query.close();
-    query.setSql(sql);
-}
-
-// Selects the duty records of `date` for the user.
-void selectDuty(Query& query, const Date& date, const std::string& userId) {
-    prepare(query, kDutySql);
-    query.setParam("hoteldate", dateText(date), kHotelDateSize);
-    query.setParam("userid", userId, sizeFor(userId, kUserIdSize));
+// The employee, by either form of the card text.
+std::optional<Employee> findEmployee(Query& query, const std::string& cardText) {
+    prepare(query, kEmployee, cardText, AlternateCardText(cardText));
     query.open();
+    if (query.eof()) return std::nullopt;
+    return Employee{
+        query.text("UserID").value_or(""), query.text("UserName").value_or(""), query.text("PassNo").value_or("")};
+}
+
+void selectDuty(Query& query, const Date& day, const std::string& userId) {
+    prepare(query, kDuty, dateText(day), userId);
+    query.open();
+}
+
+// A shift that crosses midnight is clocked out against the record of the
+// day before.
+DutyRecord findRecord(Query& query, const Date& businessDay, const std::string& userId, bool onDuty) {
+    DutyRecord record{businessDay};
+    selectDuty(query, businessDay, userId);
+    if (!onDuty && query.eof()) {
+        selectDuty(query, dayBefore(businessDay), userId);
+        if (!query.eof()) record.day = dayBefore(businessDay);
+    }
+    record.found = !query.eof();
+    record.hasOnTime = record.found && query.dateTime("OnTime").has_value();
+    record.hasOffTime = record.found && query.dateTime("OffTime").has_value();
+    return record;
+}
+
+// The message that refuses the card in its mode, or 0.
+int ruleOfMode(bool onDuty, const DutyRecord& record) {
+    if (onDuty) return record.found && record.hasOnTime && !record.hasOffTime ? msgAlreadyOnDuty : 0;
+    if (!record.found) return msgNotOnDuty;
+    return record.hasOffTime ? msgAlreadyOffDuty : 0;
+}
+
+// A clock-in reopens the day's record, or adds one when there is none; a
+// clock-out closes it.
+void writeTime(Query& query, bool onDuty, const std::string& hotelDate, const Employee& employee) {
+    if (!onDuty) {
+        prepare(query, kClockOutUpdate, hotelDate, employee.userId);
+        query.execute();
+        return;
+    }
+    prepare(query, kClockInUpdate, hotelDate, employee.userId);
+    if (query.execute() < 1) {
+        prepare(query, kClockInInsert, hotelDate, employee.userId, employee.userName, employee.passNo);
+        query.execute();
+    }
+}
+
+// What the server stored. A time the record does not hold is never reported
+// as stored.
+DateTime readBack(Query& query, bool onDuty, const Date& day, const Employee& employee) {
+    selectDuty(query, day, employee.userId);
+    const std::optional<DateTime> stored = query.eof() ? std::nullopt : query.dateTime(onDuty ? "OnTime" : "OffTime");
+    if (!stored) {
+        throw Error("The duty record of " + employee.userName + " on " + dateText(day) +
+                    " does not hold the time just written.");
+    }
+    return *stored;
+}
+
+// The view changes only once the outcome and all its texts are known, so
+// that an error raised on the way leaves it as it was.
+void show(DutyView& view, int color, const std::string& memo, const std::string& result) {
+    view.setInfoColor(color);
+    view.setMemoColor(view.infoColor());
+    view.setMemoText(memo);
+    view.setResultText(result);
+    view.outcomeShown(color == kColorTeal);
 }
 
 // Closes the module's current query when the card is done, however it ends.
@@ -168,120 +258,29 @@ CardTransaction::CardTransaction(
 
 void CardTransaction::ProcessCard(const std::string& cardText) {
     const bool onDuty = view_.DutyMode();
-    const std::string alternateCardText = AlternateCardText(cardText);
     const QueryCloser closer(database_);
+    auto reject = [&](const std::string& memo) { show(view_, kColorRed, memo, message_(msgInputRejected)); };
 
-    // The view changes only once the outcome and all its texts are known, so
-    // that an error raised on the way leaves it as it was.
-    auto show = [&](int color, const std::string& memo, const std::string& result) {
-        view_.setInfoColor(color);
-        view_.setMemoColor(view_.infoColor());
-        view_.setMemoText(memo);
-        view_.setResultText(result);
-        view_.outcomeShown(color == kColorTeal);
-    };
-    auto reject = [&](const std::string& memo) { show(kColorRed, memo, message_(msgInputRejected)); };
-
-    // The business date. A desk stays open for hours; when the server went
-    // away meanwhile, the first statement of the next card finds the
-    // connection dead. That one select is run once more on a new connection.
-    auto selectClock = [&] {
-        Query& query = database_.query();
-        prepare(query, kClockSql);
-        query.open();
-    };
-    try {
-        selectClock();
-    } catch (const DbError& error) {
-        if (!error.isConnectionError()) throw;
-        database_.reconnect();
-        selectClock();
-    }
+    const std::optional<Date> businessDay = businessDate(database_);
+    if (!businessDay) return reject(message_(msgNoBusinessDate));
     Query& query = database_.query();
-    const std::optional<DateTime> now = query.eof() ? std::nullopt : query.dateTime(0);
-    if (!now) {
-        reject(message_(msgNoBusinessDate));
-        return;
-    }
-    Date businessDate = dateOf(*now);
-
-    // The employee, by either form of the card text.
-    prepare(query, kEmployeeSql);
-    query.setParam("card", cardText, sizeFor(cardText, 1));
-    query.setParam("altcard", alternateCardText, sizeFor(alternateCardText, 1));
-    query.open();
-    if (query.eof()) {
-        reject(message_(msgUserNotFound));
-        return;
-    }
-    const std::string userId = query.text("UserID").value_or("");
-    const std::string userName = query.text("UserName").value_or("");
-    const std::string passNo = query.text("PassNo").value_or("");
-
-    // The duty record. A shift that crosses midnight is clocked out against
-    // the record of the day before.
-    selectDuty(query, businessDate, userId);
-    if (!onDuty && query.eof()) {
-        const Date previousDay = dayBefore(businessDate);
-        selectDuty(query, previousDay, userId);
-        if (!query.eof()) businessDate = previousDay;
+    const std::optional<Employee> employee = findEmployee(query, cardText);
+    if (!employee) return reject(message_(msgUserNotFound));
+    const DutyRecord record = findRecord(query, *businessDay, employee->userId, onDuty);
+    if (const int rejection = ruleOfMode(onDuty, record)) {
+        return reject(FormatWithName(message_(rejection), employee->userName));
     }
 
-    // The rules of the mode, on the first record.
-    const bool found = !query.eof();
-    const bool hasOnTime = found && query.dateTime("OnTime").has_value();
-    const bool hasOffTime = found && query.dateTime("OffTime").has_value();
-    int rejection = 0;
-    if (onDuty) {
-        if (found && hasOnTime && !hasOffTime) rejection = msgAlreadyOnDuty;
-    } else if (!found) {
-        rejection = msgNotOnDuty;
-    } else if (hasOffTime) {
-        rejection = msgAlreadyOffDuty;
-    }
-    if (rejection != 0) {
-        reject(FormatWithName(message_(rejection), userName));
-        return;
-    }
-
-    // The write. Whatever goes wrong here is shown in the view, which stays
-    // ready for the next card.
-    query.close();
-    const std::string hotelDate = dateText(businessDate);
+    // A failed write is shown in the view, which stays ready for the next card.
     try {
-        if (onDuty) {
-            query.setSql(kClockInUpdateSql);
-            query.setParam("hoteldate", hotelDate, kHotelDateSize);
-            query.setParam("userid", userId, kUserIdSize);
-            if (query.execute() < 1) {
-                query.setSql(kClockInInsertSql);
-                query.setParam("hoteldate", hotelDate, kHotelDateSize);
-                query.setParam("userid", userId, kUserIdSize);
-                query.setParam("username", userName, kUserNameSize);
-                query.setParam("passno", passNo, kPassNoSize);
-                query.execute();
-            }
-        } else {
-            query.setSql(kClockOutUpdateSql);
-            query.setParam("hoteldate", hotelDate, kHotelDateSize);
-            query.setParam("userid", userId, kUserIdSize);
-            query.execute();
-        }
+        writeTime(query, onDuty, dateText(record.day), *employee);
     } catch (const Error& error) {
-        show(kColorRed, error.message(), message_(msgInputRejected));
-        return;
+        return reject(error.message());
     }
-
-    // Read back what the server stored and show it.
-    selectDuty(query, businessDate, userId);
-    const std::optional<DateTime> stored = query.eof() ? std::nullopt : query.dateTime(onDuty ? "OnTime" : "OffTime");
-    if (!stored) {
-        // Never report a time as stored that the record does not hold.
-        throw Error("The duty record of " + userName + " on " + hotelDate + " does not hold the time just written.");
-    }
-    const std::string memo =
-        userName + "\r\n" + dateText(dateOf(*stored)) + "\r\n" + timeText(*stored, timeSeparator_());
-    show(kColorTeal, memo, message_(msgStored));
+    const DateTime stored = readBack(query, onDuty, record.day, *employee);
+    show(view_, kColorTeal,
+        employee->userName + "\r\n" + dateText(dateOf(stored)) + "\r\n" + timeText(stored, timeSeparator_()),
+        message_(msgStored));
 }
 
 }  // namespace qx

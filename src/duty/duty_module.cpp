@@ -1,9 +1,5 @@
 #include "duty/duty_module.h"
 
-#include <vector>
-
-#include "common/ansi_text.h"
-
 namespace qx {
 
 #ifdef _WIN32
@@ -49,71 +45,32 @@ std::unique_ptr<ComApartment> moduleApartment;
 }  // namespace
 
 std::string buildConnectionString(std::string_view dataSource) {
-    std::string text = kConnectionStringTemplate;
-    text.replace(text.find("%s"), 2, dataSource);
-    return text;
+    return std::string("Provider=MSDASQL.1;Password=") + kDatabasePassword +
+           ";Persist Security Info=True;User ID=" + kDatabaseUser + ";Data Source=" + std::string(dataSource);
 }
 
-namespace {
-
-// ODBC reads a value containing separators only inside braces, with "}"
-// doubled.
-std::string odbcValue(const std::string& value) {
-    if (value.find_first_of(";{}=") == std::string::npos && value == trim(value)) {
-        return value;
-    }
-    std::string braced = "{";
-    for (char c : value) {
-        braced += c;
-        if (c == '}') {
-            braced += '}';
-        }
-    }
-    return braced + "}";
+odbc::ConnectionDescription connectionDescription(std::string_view dataSource) {
+    return {{"DSN", std::string(dataSource.substr(0, dataSource.find(';')))}, {"UID", kDatabaseUser},
+        {"PWD", kDatabasePassword}};
 }
 
-}  // namespace
-
-std::string odbcConnectionString(std::string_view connectionString) {
-    std::string dsn, uid, pwd;
-    size_t pos = 0;
-    while (pos <= connectionString.size()) {
-        size_t end = connectionString.find(';', pos);
-        if (end == std::string_view::npos) {
-            end = connectionString.size();
-        }
-        std::string_view pair = connectionString.substr(pos, end - pos);
-        size_t eq = pair.find('=');
-        if (eq != std::string_view::npos) {
-            std::string key = asciiLower(trim(pair.substr(0, eq)));
-            std::string value(pair.substr(eq + 1));
-            if (key == "data source") {
-                dsn = value;
-            } else if (key == "user id") {
-                uid = value;
-            } else if (key == "password") {
-                pwd = value;
-            }
-        }
-        pos = end + 1;
-    }
-    return "DSN=" + odbcValue(dsn) + ";UID=" + odbcValue(uid) + ";PWD=" + odbcValue(pwd);
-}
-
-TdmDuty::TdmDuty() : connectionString_(buildConnectionString(kDefaultDataSource)) {}
+TdmDuty::TdmDuty()
+    : connectionString_(buildConnectionString(kDefaultDataSource)),
+      connection_(connectionDescription(kDefaultDataSource)) {}
 
 TdmDuty::~TdmDuty() { DataModuleDestroy(*this); }
 
 void TdmDuty::ConnectDatabase(const std::string& name) {
     dataSourceName_ = name.empty() ? std::string(kDefaultDataSource) : name;
     connectionString_ = buildConnectionString(dataSourceName_);
+    connection_ = connectionDescription(dataSourceName_);
     ac1.disconnect();
-    ac1.connect(odbcConnectionString(connectionString_));
+    ac1.connect(connection_);
 }
 
 void TdmDuty::reconnect() {
     ac1.disconnect();
-    ac1.connect(odbcConnectionString(connectionString_));
+    ac1.connect(connection_);
 }
 
 void TdmDuty::DataModuleDestroy(TdmDuty& /*sender*/) { ac1.disconnect(); }

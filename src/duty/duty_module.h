@@ -14,17 +14,17 @@ namespace qx {
 // The data source used when the host names none.
 inline constexpr const char* kDefaultDataSource = "dinoraasa";
 
-// The login the library always uses, with "%s" for the data source name.
-inline constexpr const char* kConnectionStringTemplate =
-    "Provider=MSDASQL.1;Password=KRe7tmqB;Persist Security Info=True;User ID=dba;Data Source=%s";
+// The login the library always uses.
+inline constexpr const char* kDatabaseUser = "dba";
+inline constexpr const char* kDatabasePassword = "KRe7tmqB";
 
-// The template filled with a data source name, inserted as it is.
+// The module's connection string in the provider's words: the login and the
+// data source name, inserted as it is.
 std::string buildConnectionString(std::string_view dataSource);
 
-// Turns the connection string above (";"-separated key=value pairs) into an
-// ODBC one: "Data Source" gives DSN, "User ID" UID, "Password" PWD; the
-// other keys (provider and its settings) have no ODBC counterpart.
-std::string odbcConnectionString(std::string_view connectionString);
+// The connection the module makes: the data source with the library's login.
+// The name ends at a ";", as it does in the connection string above.
+odbc::ConnectionDescription connectionDescription(std::string_view dataSource);
 
 class TdmDuty {
 public:
@@ -54,6 +54,7 @@ public:
 private:
     std::string dataSourceName_;
     std::string connectionString_;
+    odbc::ConnectionDescription connection_;
 };
 
 // The one module of a run, or none. Only OpenDutyModule and CloseDutyModule

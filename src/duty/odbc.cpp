@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/ansi_text.h"
-#include "duty/driver_settings.h"
 #include "duty/driver_text.h"
 #include "duty/odbc_api.h"
 
@@ -78,9 +77,9 @@ Record<SQLCHAR> readFields(short handleType, RawHandle handle) {
 // bytes are meant, and not every manager knows it for every message.
 //
 // unixODBC keeps its own copy of a Unicode driver's records, made through
-// the wide form, and drops a record whose text it cannot convert: MariaDB's
-// driver gives a server message in the connection's GBK where unixODBC
-// expects UTF-8, and SQLGetDiagRec then finds no record (SQL_DIAG_NUMBER 0)
+// the wide form, and drops a record whose text it cannot convert: a driver
+// that hands over a server message in the connection's GBK where unixODBC
+// expects UTF-8 (driver_profile.cpp), and SQLGetDiagRec then finds no record (SQL_DIAG_NUMBER 0)
 // while the driver still answers for the fields of record 1. Those are read
 // when neither call found the record.
 DbError diagnostics(short handleType, RawHandle handle, const std::string& call) {
@@ -172,20 +171,37 @@ std::string bufferText(const std::vector<SQLCHAR>& buffer, SQLSMALLINT length) {
 
 }  // namespace
 
+namespace {
+
+// A data source as the driver manager lists it: its name, and its driver (its
+// registered name, or under unixODBC the file the data source names).
+struct DataSource {
+    std::string name;
+    std::string driver;
+};
+
+std::vector<DataSource> dataSources(SQLHENV env) {
+    std::vector<DataSource> sources;
+    std::vector<SQLCHAR> name(SQL_MAX_DSN_LENGTH + 1);
+    std::vector<SQLCHAR> driver(512);
+    for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
+        SQLSMALLINT nameLength = 0, driverLength = 0;
+        const SQLRETURN rc =
+            check(SQLDataSources(env, direction, name.data(), static_cast<SQLSMALLINT>(name.size()), &nameLength,
+                      driver.data(), static_cast<SQLSMALLINT>(driver.size()), &driverLength),
+                SQL_HANDLE_ENV, env, "SQLDataSources");
+        if (rc == SQL_NO_DATA) break;
+        sources.push_back({bufferText(name, nameLength), bufferText(driver, driverLength)});
+    }
+    return sources;
+}
+
+}  // namespace
+
 std::vector<std::string> dataSourceNames() {
     unique_env env = newEnvironment();
     std::vector<std::string> names;
-    std::vector<SQLCHAR> name(SQL_MAX_DSN_LENGTH + 1);
-    std::vector<SQLCHAR> description(512);
-    for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
-        SQLSMALLINT nameLength = 0, descriptionLength = 0;
-        const SQLRETURN rc =
-            check(SQLDataSources(env.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()), &nameLength,
-                      description.data(), static_cast<SQLSMALLINT>(description.size()), &descriptionLength),
-                SQL_HANDLE_ENV, env.get(), "SQLDataSources");
-        if (rc == SQL_NO_DATA) break;
-        names.push_back(bufferText(name, nameLength));
-    }
+    for (DataSource& source : dataSources(env.get())) names.push_back(std::move(source.name));
     return names;
 }
 
@@ -200,10 +216,11 @@ void Connection::allocateConnectionHandle() {
     dbc_ = allocate<unique_dbc>(env_.get(), SQL_HANDLE_ENV, "SQLAllocHandle(DBC)");
 }
 
-// A login that fails is a connection error whatever the driver's SQLSTATE:
-// psqlODBC reports every failed login as 08001, MariaDB's driver a refused one
-// as 28000 and an unreachable server as HY000.
-void Connection::connect(const std::string& odbcConnectionString) {
+// The driver's profile comes from the description's DRIVER, else from the
+// data source's entry. A login that fails is a connection error whatever the
+// driver's SQLSTATE: psqlODBC reports every failed login as 08001, others a
+// refused one as 28000 and an unreachable server as HY000.
+void Connection::connect(ConnectionDescription description) {
     if (connected_) {
         return;
     }
@@ -211,12 +228,13 @@ void Connection::connect(const std::string& odbcConnectionString) {
         allocateConnectionHandle();
     }
     applyLoginLimit();
-    std::string in = odbcConnectionString;
-    const std::string dataSource = connectionValue(in, "DSN");
-    std::string driver = connectionValue(in, "DRIVER");
+    const std::string dataSource = description.value("DSN").value_or("");
+    std::string driver = description.value("DRIVER").value_or("");
     if (driver.empty()) driver = dataSourceDriver(dataSource);
-    in = withLoginLimit(in, driver, timeLimits().loginSeconds);
-    if (isMariaDbDriver(driver)) in = withMatchedRowCounts(in, driver, dataSourceOption(dataSource));
+    profile_ = &driverProfile(driver);
+    profile_->addLoginLimit(description, timeLimits().loginSeconds);
+    if (profile_->matchedRowsOption != 0) profile_->addMatchedRowCounts(description, dataSourceOption(dataSource));
+    std::string in = description.text();
     std::vector<SQLCHAR> out(4096);
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQL_ERROR;
@@ -236,6 +254,8 @@ void Connection::connect(const std::string& odbcConnectionString) {
     connected_ = true;
     limitKeeper_ = LimitKeeper::Unknown;
     serverLimit_ = 0;
+    // A driver that does not name its product leaves the server's statement
+    // limit unset (see applyStatementLimit); the connection still serves.
     std::vector<SQLCHAR> name(256);
     SQLSMALLINT nameLength = 0;
     dbmsName_ = SQL_SUCCEEDED(SQLGetInfo(
@@ -259,20 +279,17 @@ std::string Connection::dataSourceOption(const std::string& dataSource) {
     return {};
 }
 
-// The driver the driver manager lists for a data source (SQLDataSources' second
-// column: its registered name, or under unixODBC the file the data source
-// names); empty when the source is not listed.
+// The driver the driver manager lists for a data source; empty when the
+// source is not listed, or the list cannot be read (the connect then says
+// what is wrong).
 std::string Connection::dataSourceDriver(const std::string& dataSource) const {
     if (dataSource.empty()) return {};
-    std::vector<SQLCHAR> name(SQL_MAX_DSN_LENGTH + 1);
-    std::vector<SQLCHAR> driver(512);
-    for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
-        SQLSMALLINT nameLength = 0, driverLength = 0;
-        const SQLRETURN rc = SQLDataSources(env_.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()),
-            &nameLength, driver.data(), static_cast<SQLSMALLINT>(driver.size()), &driverLength);
-        if (!SQL_SUCCEEDED(rc)) return {};
-        if (equalsIgnoringAsciiCase(bufferText(name, nameLength), dataSource)) return bufferText(driver, driverLength);
-    }
+    try {
+        for (const DataSource& source : dataSources(env_.get())) {
+            if (equalsIgnoringAsciiCase(source.name, dataSource)) return source.driver;
+        }
+    } catch (const DbError&) {}
+    return {};
 }
 
 std::string Connection::driverName() const {
@@ -292,10 +309,9 @@ std::string Connection::driverName() const {
 // while Wine 10's odbc32 sets 15 s of its own. psqlODBC makes the value
 // libpq's connect_timeout, which bounds the whole login, a server that takes
 // the connection and then does not answer included (08001 "timeout
-// expired"). MariaDB's driver does not bound that wait by the attribute; the
-// connect adds the limit to the connection string in its words
-// (driver_settings.h). A driver manager that refuses the attribute leaves the
-// login without a limit rather than the desk without a database.
+// expired"). A driver that does not bound that wait by the attribute gets
+// the limit in its own words from its profile (driver_profile.cpp). A driver manager that refuses the attribute leaves
+// the login without a limit rather than the desk without a database.
 void Connection::applyLoginLimit() {
     const int seconds = timeLimits().loginSeconds;
     if (seconds <= 0) {
@@ -331,6 +347,7 @@ bool Connection::dead() const noexcept {
     if (!connected_) {
         return false;
     }
+    // A driver that cannot tell is taken to have a live connection.
     SQLUINTEGER value = SQL_CD_FALSE;
     SQLRETURN rc = SQLGetConnectAttr(dbc_.get(), SQL_ATTR_CONNECTION_DEAD, &value, sizeof value, nullptr);
     return SQL_SUCCEEDED(rc) && value == SQL_CD_TRUE;
@@ -359,11 +376,11 @@ Statement::Statement(Connection& connection) {
 // A driver that keeps a limit of its own answers SQL_SUCCESS_WITH_INFO
 // (01S02, value changed), one without the option an error (HYC00): either
 // way the statement runs, with the driver's limit or none, rather than the
-// desk refusing every card. MariaDB's driver answers 01S02 and keeps no limit
-// at all (the value reads back as 0): for a MariaDB server the library does
-// what psqlODBC does, on MariaDB's own setting (driver_settings.h), before
-// the connection's first statement with a limit and whenever the value
-// changes.
+// desk refusing every card. A driver may answer 01S02 and keep no limit at
+// all (the value reads back as 0): where the driver's profile knows the
+// server's own setting (driver_profile.cpp), the library does what psqlODBC
+// does, before the connection's first statement with a limit and whenever the
+// value changes.
 void Connection::applyStatementLimit(RawHandle stmt) {
     const int seconds = timeLimits().statementSeconds;
     if (seconds > 0) {
@@ -379,9 +396,9 @@ void Connection::applyStatementLimit(RawHandle stmt) {
                 (rc == SQL_SUCCESS_WITH_INFO &&
                     SQL_SUCCEEDED(SQLGetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, kept, sizeof kept[0], nullptr)) &&
                     kept[0] > 0);
-            limitKeeper_ = driverKeeps                                            ? LimitKeeper::Driver
-                           : !serverStatementLimitSql(dbmsName_, seconds).empty() ? LimitKeeper::Server
-                                                                                  : LimitKeeper::None;
+            limitKeeper_ = driverKeeps                                                ? LimitKeeper::Driver
+                           : !profile_->statementLimitSql(dbmsName_, seconds).empty() ? LimitKeeper::Server
+                                                                                      : LimitKeeper::None;
         }
     }
     if (limitKeeper_ == LimitKeeper::Server && serverLimit_ != std::max(seconds, 0)) {
@@ -391,7 +408,7 @@ void Connection::applyStatementLimit(RawHandle stmt) {
 
 // On a statement handle of its own, which goes before the caller's runs.
 void Connection::setServerStatementLimit(int seconds) {
-    std::string sql = serverStatementLimitSql(dbmsName_, seconds);
+    std::string sql = profile_->statementLimitSql(dbmsName_, seconds);
     unique_stmt stmt = allocate<unique_stmt>(dbc_.get(), SQL_HANDLE_DBC, "SQLAllocHandle(STMT)");
     check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())),
         SQL_HANDLE_STMT, stmt.get(), "SQLExecDirect");

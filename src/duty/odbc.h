@@ -3,9 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/unique_resource.h"
+#include "duty/connection_description.h"
+#include "duty/driver_profile.h"
 #include "duty/query.h"
 
 namespace qx::odbc {
@@ -64,9 +67,12 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Connects with an ODBC connection string ("DSN=...;UID=...;PWD=..."),
-    // within the login limit. Does nothing when already connected.
-    void connect(const std::string& odbcConnectionString);
+    // Connects as the description says, with the settings of the driver's
+    // profile added, within the login limit. Does nothing when already
+    // connected.
+    void connect(ConnectionDescription description);
+    // The same with a connection string written out ("DSN=...;UID=...").
+    void connect(std::string_view connectionString) { connect(ConnectionDescription::parse(connectionString)); }
     // Frees the users' statements, then disconnects. Never fails; does
     // nothing when not connected.
     void disconnect() noexcept;
@@ -82,6 +88,8 @@ public:
     // The database product (SQL_DBMS_NAME) as the driver named it at the last
     // connect; empty when it did not say.
     const std::string& dbmsName() const { return dbmsName_; }
+    // The profile of the driver of the last connect (or attempt).
+    const DriverProfile& profile() const { return *profile_; }
 
     void attach(ConnectionUser& user);
     void detach(ConnectionUser& user);
@@ -108,6 +116,7 @@ private:
     bool connected_ = false;
     std::string completed_;
     std::string dbmsName_;
+    const DriverProfile* profile_ = &driverProfile({});
     LimitKeeper limitKeeper_ = LimitKeeper::Unknown;
     int serverLimit_ = 0;  // the session's limit as the library last set it on the server
     std::vector<ConnectionUser*> users_;

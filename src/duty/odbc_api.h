@@ -16,11 +16,14 @@
 
 namespace qx::odbc {
 
-// Every ODBC call goes through here. Success, success with info and no data
-// are handed back to the caller; SQL_ERROR becomes a DbError carrying the
-// handle's first diagnostic record; any other code (an invalid handle, a code
-// of a feature never used, a value ODBC does not define) is a DbError naming
-// the call and the code.
+// Every ODBC call whose failure is an error goes through here; the few whose
+// failure the library passes over (a limit the driver may refuse, a question
+// it may not answer, a disconnect that is retried on a fresh handle) say so
+// where they are made. Success, success with info and no data are handed back
+// to the caller; SQL_ERROR becomes a DbError carrying the handle's first
+// diagnostic record; any other code (an invalid handle, a code of a feature
+// never used, a value ODBC does not define) is a DbError naming the call and
+// the code.
 SQLRETURN check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view call);
 
 }  // namespace qx::odbc

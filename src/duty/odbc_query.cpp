@@ -154,6 +154,8 @@ OdbcQuery::~OdbcQuery() {
     statement_.reset();
 }
 
+// The statement handle goes with its result: the next run gets a fresh one.
+// Freeing it sends nothing to the server.
 void OdbcQuery::releaseStatement() noexcept {
     statement_.reset();
     active_ = false;
@@ -162,15 +164,7 @@ void OdbcQuery::releaseStatement() noexcept {
     row_.clear();
 }
 
-void OdbcQuery::close() {
-    // The statement handle goes with its result: the next run gets a fresh
-    // one. Freeing it sends nothing to the server.
-    statement_.reset();
-    active_ = false;
-    eof_ = true;
-    columns_.clear();
-    row_.clear();
-}
+void OdbcQuery::close() { releaseStatement(); }
 
 void OdbcQuery::setSql(const std::string& sql) {
     close();
@@ -245,7 +239,9 @@ void OdbcQuery::run() {
 }
 
 // A failed statement may have been the one that found the connection gone:
-// the error says so, whatever SQLSTATE the server gave.
+// the error says so, whatever SQLSTATE the server gave. psqlODBC reports the
+// first statement after a server restart as HY000 and only then marks the
+// connection dead (SQL_ATTR_CONNECTION_DEAD), so the state alone misses it.
 void OdbcQuery::rethrow(const DbError& error) const {
     if (!error.isConnectionError() && connection_.dead()) {
         throw DbError(error.message(), error.sqlState(), error.nativeCode(), true);

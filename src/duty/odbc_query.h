@@ -14,8 +14,7 @@ namespace qx {
 // A statement text with its `:name` parameters replaced by ODBC's `?`
 // markers, and the parameter names in the order they occur (a name that
 // occurs twice is listed twice). Colons inside quoted literals, quoted names
-// ("name", and MariaDB's `name`) and comments, and the `::` cast, are left
-// alone.
+// ("name" and `name`) and comments, and the `::` cast, are left alone.
 struct ParsedSql {
     std::string text;
     std::vector<std::string> parameters;

@@ -4,6 +4,10 @@
 // implement it in memory.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,12 +23,9 @@ public:
         : Error(message), sqlState_(std::move(sqlState)), nativeCode_(nativeCode), connectionLost_(connectionLost) {}
     const std::string& sqlState() const { return sqlState_; }
     long nativeCode() const { return nativeCode_; }
-    // The connection is gone or could not be made: SQLSTATE class 08, a
-    // failed login (whatever its state: MariaDB's driver reports a refused
-    // one as 28000), or the driver said the connection is dead after the
-    // failure. psqlODBC reports the first statement after a server restart as
-    // HY000 and only then marks the connection dead (SQL_ATTR_CONNECTION_DEAD),
-    // so the state alone misses it.
+    // The connection is gone or could not be made: SQLSTATE class 08, or the
+    // error was raised as such (a failed login, a connection the driver
+    // marked dead; see odbc.cpp and odbc_query.cpp).
     bool isConnectionError() const { return connectionLost_ || sqlState_.rfind("08", 0) == 0; }
 
 private:
@@ -65,5 +66,40 @@ public:
     // Runs a statement that returns no rows; the number of rows it affected.
     virtual long execute() = 0;
 };
+
+// A parameter of a statement: its name in the text, without the colon, and
+// its declared size in characters. A value that is only compared (a key of a
+// select) is declared at least as long as itself, so that nothing is cut off
+// before the comparison; a value that is stored is declared with its column's
+// size.
+struct Parameter {
+    const char* name;
+    int size;
+    bool atLeastValue = false;
+};
+
+// A statement's text with its parameters, in the order their values are given.
+template <std::size_t N>
+struct SqlStatement {
+    const char* sql;
+    std::array<Parameter, N> parameters;
+};
+
+// Sets one parameter's value with its declared size.
+inline void setParameter(Query& query, const Parameter& parameter, const std::string& value) {
+    const int length = static_cast<int>(std::min<std::size_t>(value.size(), 0x7fffffff));
+    query.setParam(parameter.name, value, parameter.atLeastValue ? std::max(parameter.size, length) : parameter.size);
+}
+
+// Closes the query and sets the statement on it with a value for each
+// parameter, in the statement's order.
+template <std::size_t N, typename... Values>
+requires(sizeof...(Values) == N && (std::same_as<Values, std::string> && ...)) void prepare(
+    Query& query, const SqlStatement<N>& statement, const Values&... values) {
+    query.close();
+    query.setSql(statement.sql);
+    [[maybe_unused]] std::size_t k = 0;
+    (setParameter(query, statement.parameters[k++], values), ...);
+}
 
 }  // namespace qx

@@ -105,25 +105,32 @@ struct RowMarks {
     std::array<bool, kColumnCount> notChanged{};
 };
 
-}  // namespace
+struct Header {
+    std::uint32_t columnCount = 0;
+    std::uint32_t rowCount = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t rowOffset = 0;
+};
 
-std::string_view fieldView(std::string_view value) { return value.substr(0, wholeCharacterLength(value, kFieldWidth)); }
-
-Table readBinary(std::string_view bytes) {
-    Reader in(bytes);
-    if (bytes.size() < kHeaderSize) throw notAPacket("shorter than its header");
+Header readHeader(Reader& in) {
+    if (in.size() < kHeaderSize) throw notAPacket("shorter than its header");
     if (in.u32() != kMagic) throw notAPacket("no packet signature");
     in.u16();  // major version
     in.u16();  // minor version
     in.u32();  // header size
-    const std::uint32_t columnCount = in.u16();
-    const std::uint32_t rowCount = in.u32();
-    const std::uint32_t flags = in.u32();
-    const std::uint32_t rowOffset = in.u16();
-    if (!(flags & kFlagMetadata)) throw notAPacket("no field definitions");
+    Header header;
+    header.columnCount = in.u16();
+    header.rowCount = in.u32();
+    header.flags = in.u32();
+    header.rowOffset = in.u16();
+    if (!(header.flags & kFlagMetadata)) throw notAPacket("no field definitions");
+    return header;
+}
 
-    Table table;
-    std::vector<Column> columns(columnCount);
+// The column descriptors, each string column matched by name to a column of
+// the table, which then has it.
+std::vector<Column> readColumns(Reader& in, std::uint32_t count, Table& table) {
+    std::vector<Column> columns(count);
     for (auto& column : columns) {
         auto name = in.take(in.u8());
         column.type = in.u32();
@@ -143,10 +150,13 @@ Table readBinary(std::string_view bytes) {
         }
     }
     if (!table.hasColumn[0]) throw Error("Field 'ID' not found");
+    return columns;
+}
 
-    // Of the packet properties only the change log matters: it tells which
-    // earlier row a modified row replaces, and that row holds the values the
-    // modified row marks as not changed.
+// Of the packet properties only the change log matters: it tells which
+// earlier row a modified row replaces, and that row holds the values the
+// modified row marks as not changed.
+std::string_view readChangeLog(Reader& in) {
     std::string_view changeLog;
     for (std::uint32_t n = in.u16(); n > 0; --n) {
         auto name = in.take(in.u8());
@@ -154,17 +164,15 @@ Table readBinary(std::string_view bytes) {
         auto value = in.value(type);
         if (name == "CHANGE_LOG" && (type & kArray) && (type & kSizeMask) == 4) changeLog = value;
     }
-    if (flags & kFlagRowOffset) {
-        if (rowOffset < in.pos()) throw notAPacket("rows overlap the field definitions");
-        in.seek(rowOffset);
-    }
+    return changeLog;
+}
 
-    // All stored rows go into the table first; the ones that are not current
-    // are dropped at the end. Each row takes at least one byte per status
-    // byte and the state byte, which bounds what a row count can reserve.
-    const std::size_t statusBytes = (columnCount + 3) / 4;
-    auto& rows = table.rows;
-    std::vector<RowMarks> marks;
+// Every stored row, current or not, with its marks. Each row takes at least
+// one byte per status byte and the state byte, which bounds what a row count
+// can reserve.
+void readRows(Reader& in, const std::vector<Column>& columns, std::uint32_t rowCount, std::vector<Row>& rows,
+    std::vector<RowMarks>& marks) {
+    const std::size_t statusBytes = (columns.size() + 3) / 4;
     const std::size_t most = (in.size() - in.pos()) / (statusBytes + 1);
     rows.reserve(std::min<std::size_t>(rowCount, most));
     marks.reserve(rows.capacity());
@@ -173,7 +181,7 @@ Table readBinary(std::string_view bytes) {
         RowMarks& mark = marks.emplace_back();
         mark.state = in.u8();
         auto status = in.take(statusBytes);
-        for (std::size_t c = 0; c < columnCount; ++c) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
             const unsigned bits = (static_cast<unsigned char>(status[c / 4]) >> (2 * (c % 4))) & 3;
             const auto slot = columns[c].slot;
             if (bits & kStatusNotChanged) {
@@ -185,20 +193,25 @@ Table readBinary(std::string_view bytes) {
             if (slot) row[*slot] = untilNul(value);
         }
     }
+}
 
-    // The change log: triplets of row number, earlier row number (0 for
-    // none) and action, rows counted from 1.
-    std::vector<std::uint32_t> earlier(rows.size() + 1, 0);
+// The earlier version of each row (by row number, from 1; 0 for none), from
+// the change log's triplets of row number, earlier row number and action.
+std::vector<std::uint32_t> earlierVersions(std::string_view changeLog, std::size_t rowCount) {
+    std::vector<std::uint32_t> earlier(rowCount + 1, 0);
     Reader log(changeLog);
     for (std::size_t n = changeLog.size() / 12; n > 0; --n) {
         const std::uint32_t row = log.u32(), before = log.u32();
         log.u32();  // action
-        if (row >= 1 && row <= rows.size()) earlier[row] = before;
+        if (row >= 1 && row <= rowCount) earlier[row] = before;
     }
+    return earlier;
+}
 
-    // A value marked not changed is that of the earlier version the change
-    // log names. Each walk down a chain of versions settles every version it
-    // passes, so no chain is walked twice; a looping log gives empty text.
+// A value marked not changed is that of the earlier version the change log
+// names. Each walk down a chain of versions settles every version it passes,
+// so no chain is walked twice; a looping log gives empty text.
+void fillNotChanged(std::vector<Row>& rows, std::vector<RowMarks>& marks, const std::vector<std::uint32_t>& earlier) {
     std::vector<bool> onPath(rows.size());
     std::vector<std::size_t> path;
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -226,7 +239,10 @@ Table readBinary(std::string_view bytes) {
             path.clear();
         }
     }
+}
 
+// Keeps the current rows only, in their order.
+void dropNotCurrent(std::vector<Row>& rows, const std::vector<RowMarks>& marks) {
     std::size_t kept = 0;
     for (std::size_t r = 0; r < rows.size(); ++r)
         if (!(marks[r].state & kStateNotCurrent)) {
@@ -234,6 +250,29 @@ Table readBinary(std::string_view bytes) {
             ++kept;
         }
     rows.resize(kept);
+}
+
+}  // namespace
+
+std::string_view fieldView(std::string_view value) { return value.substr(0, wholeCharacterLength(value, kFieldWidth)); }
+
+// All stored rows go into the table first, so that a row's values marked not
+// changed can be taken from its earlier version; the rows that are not
+// current are dropped at the end.
+Table readBinary(std::string_view bytes) {
+    Reader in(bytes);
+    const Header header = readHeader(in);
+    Table table;
+    const std::vector<Column> columns = readColumns(in, header.columnCount, table);
+    const std::string_view changeLog = readChangeLog(in);
+    if (header.flags & kFlagRowOffset) {
+        if (header.rowOffset < in.pos()) throw notAPacket("rows overlap the field definitions");
+        in.seek(header.rowOffset);
+    }
+    std::vector<RowMarks> marks;
+    readRows(in, columns, header.rowCount, table.rows, marks);
+    fillNotChanged(table.rows, marks, earlierVersions(changeLog, table.rows.size()));
+    dropNotCurrent(table.rows, marks);
     return table;
 }
 

@@ -1,5 +1,6 @@
 #include "localisation/table_file.h"
 
+#include "common/ansi_text.h"
 #include "common/error.h"
 #include "localisation/file_system.h"
 
@@ -72,14 +73,7 @@ void removeAbandonedTemporaryFiles(const std::string& path) noexcept {
 
 bool isXmlName(std::string_view path) {
     constexpr std::string_view ext = ".xml";
-    if (path.size() < ext.size()) return false;
-    auto tail = path.substr(path.size() - ext.size());
-    for (std::size_t i = 0; i < ext.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ext[i]) return false;
-    }
-    return true;
+    return path.size() >= ext.size() && equalsIgnoringAsciiCase(path.substr(path.size() - ext.size()), ext);
 }
 
 std::optional<std::string> readBytes(const std::string& path) {

@@ -98,6 +98,12 @@ void TForm::setModalResult(int result) {
     if (result != mrNone && modal_) PostMessageA(handle(), WM_NULL, 0, 0);
 }
 
+bool TForm::focusOnActivation(TWindow* control) {
+    if (visible()) return false;
+    setActiveControl(control);
+    return true;
+}
+
 void TForm::setActiveControl(TWindow* control) {
     activeControl_ = control ? control->handle() : nullptr;
     if (control && visible() && GetActiveWindow() == handle()) SetFocus(activeControl_);

@@ -52,6 +52,9 @@ protected:
     // The creation hook; fires onCreate.
     virtual void DoCreate();
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    TForm* asForm() override { return this; }
+    // Not shown yet: the control becomes the active control.
+    bool focusOnActivation(TWindow* control) override;
 
 private:
     bool preTranslate(const MSG& msg);

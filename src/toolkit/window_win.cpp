@@ -5,7 +5,6 @@
 
 #include "common/error.h"
 #include "toolkit/error_box_win.h"
-#include "toolkit/form_win.h"
 #include "toolkit/graphics_win.h"
 
 namespace qx {
@@ -71,23 +70,15 @@ HINSTANCE moduleInstance() {
     return module;
 }
 
-void unregisterWindowClasses() {
-    for (const auto& name : registeredClasses()) UnregisterClassA(name.c_str(), moduleInstance());
-    registeredClasses().clear();
-}
-
-TWindow::TWindow(TWindow* parent) : TWindow(parent, parent ? parent->form() : nullptr) {}
+TWindow::TWindow(TWindow* parent) : TWindow(parent, parent ? parent->formWindow() : nullptr) {}
 
 TWindow::TWindow(TWindow* parent, TComponent* owner) : TComponent(owner), parent_(parent) {}
 
 // Teardown order: first stop dispatching to this object (its derived parts
-// are already gone), then destroy the window. A subclassed window gets its
-// class's own procedure back so that its last messages still have a home.
+// are already gone), then destroy the window.
 TWindow::~TWindow() {
-    HWND hwnd = hwnd_.get();
-    if (!hwnd) return;
-    if (classProc_) SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
-    RemovePropA(hwnd, kObjectProperty);
+    if (!hwnd_) return;
+    unhook();
     hwnd_.reset();
 }
 
@@ -96,10 +87,23 @@ TWindow* TWindow::fromHandle(HWND hwnd) {
     return static_cast<TWindow*>(GetPropA(hwnd, kObjectProperty));
 }
 
-TForm* TWindow::form() {
+TWindow* TWindow::formWindow() {
     for (TWindow* w = this; w; w = w->parent_)
-        if (auto* f = dynamic_cast<TForm*>(w)) return f;
+        if (w->asForm()) return w;
     return nullptr;
+}
+
+TForm* TWindow::form() {
+    TWindow* w = formWindow();
+    return w ? w->asForm() : nullptr;
+}
+
+HWND TWindow::makeWindow(const CreateParams& p, TWindow* creator) {
+    const DWORD style = p.style | (parent_ ? WS_CHILD : 0);
+    HWND hwnd = CreateWindowExA(p.exStyle, p.className, p.text.c_str(), style, p.left, p.top, p.width, p.height,
+        parent_ ? parentHandle() : p.parentWindow, nullptr, moduleInstance(), creator);
+    if (!hwnd) throw Error(std::string("Cannot create window ") + p.className);
+    return hwnd;
 }
 
 void TWindow::createWindow(const CreateParams& p) {
@@ -108,8 +112,10 @@ void TWindow::createWindow(const CreateParams& p) {
     if (!registeredClasses().count(name)) {
         WNDCLASSEXA existing{};
         existing.cbSize = sizeof existing;
-        // A class left behind by an earlier load of this module points at a
-        // procedure that is gone: register it afresh.
+        // Windows keeps a DLL's classes registered after the DLL is
+        // unloaded (unregistering them while it unloads would call user32
+        // under the loader lock). A class left behind by an earlier load of
+        // this module points at a procedure that is gone: register it afresh.
         if (GetClassInfoExA(instance, p.className, &existing)) UnregisterClassA(p.className, instance);
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
@@ -121,19 +127,13 @@ void TWindow::createWindow(const CreateParams& p) {
         if (!RegisterClassExA(&wc)) throw Error("Cannot register window class " + name);
         registeredClasses().insert(name);
     }
-    DWORD style = p.style | (parent_ ? WS_CHILD : 0);
-    HWND hwnd = CreateWindowExA(p.exStyle, p.className, p.text.c_str(), style, p.left, p.top, p.width, p.height,
-        parent_ ? parentHandle() : p.parentWindow, nullptr, instance, this);
-    if (!hwnd) throw Error("Cannot create window " + name);
+    makeWindow(p, this);
 }
 
 // The window is made without this object and subclassed afterwards, so
 // messages sent during creation go straight to the class's own procedure.
 void TWindow::createSubclassedWindow(const CreateParams& p) {
-    DWORD style = p.style | (parent_ ? WS_CHILD : 0);
-    HWND hwnd = CreateWindowExA(p.exStyle, p.className, p.text.c_str(), style, p.left, p.top, p.width, p.height,
-        parentHandle(), nullptr, moduleInstance(), nullptr);
-    if (!hwnd) throw Error(std::string("Cannot create window ") + p.className);
+    HWND hwnd = makeWindow(p, nullptr);
     hwnd_.reset(hwnd);
     SetPropA(hwnd, kObjectProperty, this);
     classProc_ = reinterpret_cast<WNDPROC>(
@@ -145,16 +145,22 @@ void TWindow::attach(HWND hwnd) {
     SetPropA(hwnd, kObjectProperty, this);
 }
 
-// The platform destroyed the window (its parent went, or DestroyWindow was
-// called elsewhere): forget the handle without destroying it again.
-void TWindow::detach() {
+// A subclassed window gets its class's own procedure back so that its last
+// messages still have a home.
+void TWindow::unhook() noexcept {
     HWND hwnd = hwnd_.get();
     if (classProc_) SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
     RemovePropA(hwnd, kObjectProperty);
+}
+
+// The platform destroyed the window (its parent went, or DestroyWindow was
+// called elsewhere): forget the handle without destroying it again.
+void TWindow::detach() {
+    unhook();
     (void)hwnd_.release();
 }
 
-LRESULT CALLBACK TWindow::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK TWindow::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     TWindow* self = nullptr;
     if (msg == WM_NCCREATE) {
         self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
@@ -210,7 +216,7 @@ void TWindow::reportPaintError() noexcept {
 
 // No exception leaves this function: a handler's error is shown in the error
 // box and the message gets the answer 0, and the window carries on.
-LRESULT TWindow::dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT TWindow::dispatch(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     if (msg == reportPaintErrorMessage()) {
         reportPaintError();
         return 0;
@@ -282,11 +288,8 @@ bool TWindow::canFocus() const {
 bool TWindow::focused() const { return hwnd_.get() && GetFocus() == hwnd_.get(); }
 
 void TWindow::setFocus() {
-    TForm* f = form();
-    if (f && f != this && !f->visible()) {
-        f->setActiveControl(this);
-        return;
-    }
+    TWindow* f = formWindow();
+    if (f && f != this && f->focusOnActivation(this)) return;
     SetFocus(hwnd_.get());
 }
 

@@ -111,11 +111,20 @@ protected:
         (void)alt;
         return false;
     }
+    // A form answers itself.
+    virtual TForm* asForm() { return nullptr; }
+    // Asked of a window's form when the window takes the focus: a form not
+    // shown yet keeps the window to focus when it is activated and answers
+    // true.
+    virtual bool focusOnActivation(TWindow* control) {
+        (void)control;
+        return false;
+    }
     friend class TForm;
 
 private:
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT dispatch(UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    LRESULT dispatch(UINT msg, WPARAM wp, LPARAM lp) noexcept;
     // Runs the handler of msg; an exception it throws goes to handlerFailed.
     template <class F>
     void runHandler(UINT msg, F&& f) noexcept;
@@ -123,7 +132,12 @@ private:
     // painting message once and after the paint.
     void handlerFailed(UINT msg) noexcept;
     void reportPaintError() noexcept;
+    // The window of the parameters; `creator` gets its first messages.
+    HWND makeWindow(const CreateParams& params, TWindow* creator);
+    TWindow* formWindow();
     void attach(HWND hwnd);
+    // Stops sending the window's messages to this object.
+    void unhook() noexcept;
     void detach();
 
     unique_window hwnd_;
@@ -136,9 +150,6 @@ private:
 // The module (DLL or executable) that holds this code; window classes are
 // registered for it.
 HINSTANCE moduleInstance();
-// Removes the window classes registered so far (all windows of them must be
-// gone). Safe to call more than once.
-void unregisterWindowClasses();
 
 // A window with the settings the forms give their controls: colour and font,
 // each either its own or its parent's (ParentColor / ParentFont).

@@ -377,15 +377,8 @@ TEST(ShapeButtonSettings, DialogDefaults) {
 
 // --- input through the platform ---------------------------------------------
 
+using qx::test::sendKeyStroke;
 using qx::test::sendMouse;
-
-void sendKey(WORD vk) {
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = vk;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof in[0]);
-}
 
 // The form shown and active, with the card box focused; input is sent from
 // this thread and the messages pumped while conditions are polled.
@@ -604,7 +597,7 @@ TEST(ShapeButtonKeys, SpaceEnterAndEscapeNeverClick) {
         if ((focused = test::waitUntil([&] { return test::focusOf(thread) == d.edit.handle(); }))) {
             for (WORD vk : {WORD(VK_SPACE), WORD(VK_RETURN), WORD(VK_ESCAPE), WORD(VK_TAB), WORD(VK_SPACE)}) {
                 const int before = watch.taken(WM_KEYUP, nullptr, vk);
-                sendKey(vk);
+                sendKeyStroke(vk);
                 // The loop takes a key's release once it handled the press,
                 // and only while it still runs.
                 if (!test::waitUntil([&] { return watch.taken(WM_KEYUP, nullptr, vk) == before + 1; })) break;
@@ -734,7 +727,7 @@ TEST(ShapeButtonErrors, AKeyboardClickThatFailsIsShownAndTheLoopGoesOn) {
     std::atomic<bool> focused{false};
     std::thread driver([&] {
         if ((focused = test::waitUntil([&] { return test::focusOf(thread) == d.edit.handle(); }))) {
-            sendKey(VK_RETURN);
+            sendKeyStroke(VK_RETURN);
             seen = test::closeErrorBox(thread);
             EXPECT_TRUE(test::waitUntil([&] { return !test::findThreadWindow(thread, "#32770"); }))
                 << "the error box did not close";

@@ -123,12 +123,12 @@ private:
         return static_cast<long>(rows);
     }
 
-    const std::string clockSql_ = plainSql(qx::schema::kClockSql);
-    const std::string employeeSql_ = plainSql(qx::schema::kEmployeeSql);
-    const std::string dutySql_ = plainSql(qx::schema::kDutySql);
-    const std::string clockInUpdateSql_ = plainSql(qx::schema::kClockInUpdateSql);
-    const std::string clockInInsertSql_ = plainSql(qx::schema::kClockInInsertSql);
-    const std::string clockOutUpdateSql_ = plainSql(qx::schema::kClockOutUpdateSql);
+    const std::string clockSql_ = plainSql(qx::schema::kClock.sql);
+    const std::string employeeSql_ = plainSql(qx::schema::kEmployee.sql);
+    const std::string dutySql_ = plainSql(qx::schema::kDuty.sql);
+    const std::string clockInUpdateSql_ = plainSql(qx::schema::kClockInUpdate.sql);
+    const std::string clockInInsertSql_ = plainSql(qx::schema::kClockInInsert.sql);
+    const std::string clockOutUpdateSql_ = plainSql(qx::schema::kClockOutUpdate.sql);
     qx::odbc::Connection& connection_;
     std::optional<qx::odbc::Statement> statement_;
     SQLHSTMT stmt_ = SQL_NULL_HANDLE;

@@ -117,15 +117,8 @@ RECT screenRect(const TWindow& w) {
 // The colour of one pixel of the screen.
 COLORREF screenPixel(int x, int y) { return ScreenCapture(x, y, 1, 1).pixel(0, 0); }
 
+using qx::test::sendKeyStroke;
 using qx::test::sendMouse;
-
-void sendKey(WORD vk) {
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = vk;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof in[0]);
-}
 
 // A point inside pMsg that no control covers, left of the buttons.
 POINT panelPoint(const TfMyMessageDlg& d) {
@@ -317,7 +310,7 @@ TEST(MessageDialog, EnterEscapeAndTabDoNothing) {
             painted(),
             [](TfMyMessageDlg& d) { return GetActiveWindow() == d.handle(); },
             [](TfMyMessageDlg&) {
-                for (WORD vk : {WORD(VK_RETURN), WORD(VK_ESCAPE), WORD(VK_TAB), WORD(VK_RETURN)}) sendKey(vk);
+                for (WORD vk : {WORD(VK_RETURN), WORD(VK_ESCAPE), WORD(VK_TAB), WORD(VK_RETURN)}) sendKeyStroke(vk);
                 return true;
             },
             // Input comes off the queue before the next timer tick: by now

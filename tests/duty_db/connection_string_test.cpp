@@ -1,4 +1,4 @@
-// The library's login text and its ODBC form.
+// The library's connection string and the connection it makes.
 #include <gtest/gtest.h>
 
 #include "duty/duty_module.h"
@@ -18,25 +18,25 @@ TEST(ConnectionString, TheDataSourceNameIsInsertedUnchanged) {
 
 TEST(ConnectionString, BecomesAnOdbcLoginWithTheSameSourceUserAndPassword) {
     struct Case {
-        std::string connectionString;
+        std::string dataSource;
         std::string odbc;
     };
     const std::vector<Case> cases = {
-        {qx::buildConnectionString("dinoraasa"), "DSN=dinoraasa;UID=dba;PWD=KRe7tmqB"},
-        {qx::buildConnectionString("My Hotel"), "DSN=My Hotel;UID=dba;PWD=KRe7tmqB"},
-        // Keys in any case and order; unknown ones are dropped.
-        {"data source=a;USER ID=u;Extended Properties=x;password=p", "DSN=a;UID=u;PWD=p"},
-        {"Data Source=a;Password=", "DSN=a;UID=;PWD="},
+        {"dinoraasa", "DSN=dinoraasa;UID=dba;PWD=KRe7tmqB"},
+        {"My Hotel", "DSN=My Hotel;UID=dba;PWD=KRe7tmqB"},
         // A name that cannot stand bare in an ODBC string is braced, so it
         // cannot add keys of its own.
-        {"Data Source={x}=y;User ID=dba", "DSN={{x}}=y};UID=dba;PWD="},
-        {"Data Source= padded ;User ID=dba", "DSN={ padded };UID=dba;PWD="},
-        // A ";" in the name ends the value, as it does in the template.
-        {qx::buildConnectionString("x;PWD=other"), "DSN=x;UID=dba;PWD=KRe7tmqB"},
+        {"{x}=y", "DSN={{x}}=y};UID=dba;PWD=KRe7tmqB"},
+        {" padded ", "DSN={ padded };UID=dba;PWD=KRe7tmqB"},
+        // A ";" in the name ends the value, as it does in the connection string.
+        {"x;PWD=other", "DSN=x;UID=dba;PWD=KRe7tmqB"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.connectionString);
-        EXPECT_EQ(qx::odbcConnectionString(c.connectionString), c.odbc);
+        SCOPED_TRACE(c.dataSource);
+        const qx::odbc::ConnectionDescription description = qx::connectionDescription(c.dataSource);
+        EXPECT_EQ(description.text(), c.odbc);
+        // Written out and read back, every value is the same.
+        EXPECT_EQ(qx::odbc::ConnectionDescription::parse(description.text()), description);
     }
 }
 

@@ -3,6 +3,9 @@
 // the run's engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "duty/odbc_api.h"
@@ -238,6 +241,40 @@ TEST(OdbcConnection, AServerErrorArrivesWholeInTheAnsiCodePage) {
             EXPECT_NE(e.message().find(c.text), std::string::npos) << e.message().size() << " bytes: " << e.message();
         }
     }
+}
+
+// The profile of the engine's driver, chosen at the connect, and its own
+// statements on the server: a table's row estimate once the server has
+// looked at the table, and the index an administrator makes on a table in use.
+TEST(OdbcConnection, TheDriversProfileEstimatesATablesRowsAndMakesItsIndex) {
+    qx::test::Hotel hotel("profile_rows");
+    for (int n = 1; n <= 40; ++n) {
+        char userId[8];
+        std::snprintf(userId, sizeof userId, "%04d", n);
+        hotel.addDuty({"2026-03-04", userId, "Zhang", "P-1", "2026-03-04 08:00:00", std::nullopt});
+    }
+    hotel.exec(words().maria() ? "analyze table OnDuty" : "analyze OnDuty");
+
+    qx::odbc::Connection connection;
+    connection.connect(qx::test::connectionString(hotel.database()));
+    const qx::odbc::DriverProfile& profile = connection.profile();
+    EXPECT_STREQ(profile.name, words().maria() ? "MariaDB Connector/ODBC" : "psqlODBC");
+    qx::OdbcQuery query(connection);
+    qx::prepare(query, profile.rowEstimate, words().columnName("OnDuty"));
+    query.open();
+    ASSERT_FALSE(query.eof());
+    const long estimate = std::stol(query.text(0).value_or("<null>"));
+    EXPECT_GE(estimate, 20);
+    EXPECT_LE(estimate, 80);
+    qx::prepare(query, profile.rowEstimate, std::string("NoSuchTable"));
+    query.open();
+    EXPECT_TRUE(query.eof());
+
+    hotel.exec(profile.createIndexSql("onduty_user_day", "OnDuty", {"UserID", "HotelDate"}));
+    EXPECT_EQ(scalar(query, words().maria() ? "select count(distinct INDEX_NAME) from information_schema.STATISTICS "
+                                              "where TABLE_SCHEMA=database() and INDEX_NAME='onduty_user_day'"
+                                            : "select count(*) from pg_indexes where indexname='onduty_user_day'"),
+        "1");
 }
 
 TEST(OdbcConnection, AFailedDisconnectLeavesAFreshHandleThatConnectsAgain) {

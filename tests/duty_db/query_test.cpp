@@ -222,9 +222,9 @@ TEST_F(QueryTest, WritesBindNamedStringParametersAndCountAffectedRows) {
                                 "'2026-12-10 17:00:00')";
     const std::string clock = "insert into TestClock values ('2026-12-10 18:30:15')";
     // The card transaction's writes.
-    const std::string onDuty = qx::schema::kClockInUpdateSql;
-    const std::string insert = qx::schema::kClockInInsertSql;
-    const std::string offDuty = qx::schema::kClockOutUpdateSql;
+    const std::string onDuty = qx::schema::kClockInUpdate.sql;
+    const std::string insert = qx::schema::kClockInInsert.sql;
+    const std::string offDuty = qx::schema::kClockOutUpdate.sql;
     const int dateSize = qx::schema::kHotelDateSize, userSize = qx::schema::kUserIdSize;
     const int nameSize = qx::schema::kUserNameSize, passSize = qx::schema::kPassNoSize;
     const std::pair<std::string, std::pair<std::string, int>> date{"hoteldate", {"2026-12-10", dateSize}};
@@ -415,15 +415,15 @@ TEST_F(QueryTest, SendsNothingButTheStatementsThemselves) {
         bool select;
         const char* logged;
     } statements[] = {
-        {kClockSql, true, "select GetDate() from HotelOption"},
-        {kEmployeeSql, true, "select UserID,UserName,PassNo from HotelUser_V where AccessCode=? or AccessCode=?"},
-        {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
-        {kClockInUpdateSql, false, "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?"},
-        {kClockInInsertSql, false,
+        {kClock.sql, true, "select GetDate() from HotelOption"},
+        {kEmployee.sql, true, "select UserID,UserName,PassNo from HotelUser_V where AccessCode=? or AccessCode=?"},
+        {kDuty.sql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
+        {kClockInUpdate.sql, false, "update OnDuty set OnTime=GetDate(),Offtime=null where HotelDate=? and UserID=?"},
+        {kClockInInsert.sql, false,
             "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime) values(?,?,?,?,GetDate())"},
-        {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
-        {kClockOutUpdateSql, false, "update OnDuty set OffTime=GetDate() where HotelDate=? and UserID=?"},
-        {kDutySql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
+        {kDuty.sql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
+        {kClockOutUpdate.sql, false, "update OnDuty set OffTime=GetDate() where HotelDate=? and UserID=?"},
+        {kDuty.sql, true, "select * from OnDuty where HotelDate=? and UserID=?"},
     };
     const std::map<std::string, std::pair<std::string, int>> parameters = {{"card", {"12345", 5}},
         {"altcard", {";12345?", 7}}, {"hoteldate", {"2026-12-10", kHotelDateSize}}, {"userid", {"0007", kUserIdSize}},

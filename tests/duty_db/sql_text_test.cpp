@@ -1,11 +1,43 @@
 // Statement texts with named parameters, and date-time texts from the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
+#include "duty/driver_profile.h"
+#include "duty/duty_schema.h"
 #include "duty/odbc_query.h"
 
 namespace {
 
 using qx::DateTime;
+
+// The parameters a statement declares, and those its text names: a name in
+// the text that is not declared would be bound as null, a declared one that
+// is not in the text raises.
+template <std::size_t N>
+void expectDeclaredAsInText(const qx::SqlStatement<N>& statement) {
+    SCOPED_TRACE(statement.sql);
+    std::vector<std::string> declared;
+    for (const qx::Parameter& p : statement.parameters) declared.push_back(p.name);
+    const std::vector<std::string> named = qx::parseSqlParameters(statement.sql).parameters;
+    EXPECT_EQ(
+        std::set<std::string>(declared.begin(), declared.end()), std::set<std::string>(named.begin(), named.end()));
+    EXPECT_EQ(std::set<std::string>(declared.begin(), declared.end()).size(), declared.size()) << "declared twice";
+}
+
+TEST(SqlParameters, EveryStatementDeclaresTheParametersOfItsText) {
+    using namespace qx::schema;
+    expectDeclaredAsInText(kClock);
+    expectDeclaredAsInText(kEmployee);
+    expectDeclaredAsInText(kDuty);
+    expectDeclaredAsInText(kClockInUpdate);
+    expectDeclaredAsInText(kClockInInsert);
+    expectDeclaredAsInText(kClockOutUpdate);
+    for (const qx::odbc::DriverProfile* profile : qx::odbc::driverProfiles()) {
+        if (profile->rowEstimate.sql) expectDeclaredAsInText(profile->rowEstimate);
+    }
+}
 
 TEST(SqlParameters, NamedParametersBecomeMarkersInOrderOfOccurrence) {
     struct Case {

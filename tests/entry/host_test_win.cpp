@@ -538,6 +538,68 @@ bool swipeAtTheDesk(VoidText call, const std::string& card, const std::function<
     return driver.get();
 }
 
+// Employee 0009 with card 99999 in the test database, the server's clock
+// pinned; gone again at the end.
+class DeskEmployee {
+public:
+    DeskEmployee() {
+        admin_.connect(qx::test::kTestLogin);
+        clear();
+        exec("insert into HotelUser values ('0009', 'Host', 'P-0009', '99999')");
+        exec("insert into TestClock values ('2026-12-10 08:15:00')");
+    }
+    DeskEmployee(const DeskEmployee&) = delete;
+    DeskEmployee& operator=(const DeskEmployee&) = delete;
+    ~DeskEmployee() {
+        try {
+            clear();
+        } catch (...) {}
+    }
+
+    static constexpr const char* kCard = "99999";
+
+    // The clock-in time stored for 0009, if one is.
+    std::optional<std::string> onTime() {
+        query_.setSql("select OnTime from OnDuty where UserID = '0009' and OnTime is not null");
+        query_.open();
+        // open() stands on the first row, if there is one.
+        std::optional<std::string> time = query_.eof() ? std::nullopt : query_.text(0);
+        query_.close();
+        return time;
+    }
+
+private:
+    void exec(const std::string& sql) {
+        query_.setSql(sql);
+        query_.execute();
+    }
+    void clear() {
+        exec("delete from OnDuty");
+        exec("delete from HotelUser where UserID = '0009'");
+        exec("delete from TestClock");
+    }
+
+    qx::odbc::Connection admin_;
+    qx::OdbcQuery query_{admin_};
+};
+
+// The library as a site gets it, loaded from the host's folder: a card
+// swiped at its dialog is stored with the server's time. Prints which file
+// was loaded, for runs on a copy of the DLL in another folder.
+TEST(Host, ACardSwipedAtTheDeskIsStored) {
+    Library lib;
+    ASSERT_NE(lib.module, nullptr);
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(lib.module, path, MAX_PATH);
+    std::printf("library: %s\n", path);
+    auto onDuty = lib.byOrdinal<VoidText>(3);
+    ASSERT_NE(onDuty, nullptr);
+    DeskEmployee employee;
+    EXPECT_TRUE(swipeAtTheDesk(onDuty, DeskEmployee::kCard, [&] { return employee.onTime().has_value(); }))
+        << "the card was not stored";
+    EXPECT_EQ(employee.onTime().value_or("(none)"), "2026-12-10 08:15:00");
+}
+
 // A server that takes the connection and then does not answer the login: the
 // call ends in the red message dialog within the login limit, with the
 // driver's message in readable characters; once the server answers again,
@@ -546,25 +608,7 @@ TEST(Host, ALoginTheServerDoesNotAnswerEndsInTheErrorDialogAndTheNextCallStoresA
     Library lib;
     auto onDuty = lib.byOrdinal<VoidText>(3);
     ASSERT_NE(onDuty, nullptr);
-    qx::odbc::Connection admin;
-    admin.connect(qx::test::kTestLogin);
-    qx::OdbcQuery query(admin);
-    auto exec = [&](const std::string& sql) {
-        query.setSql(sql);
-        query.execute();
-    };
-    auto clockedIn = [&] {
-        query.setSql("select count(*) from OnDuty where UserID = '0009' and OnTime is not null");
-        query.open();
-        const bool found = query.text(0).value_or("0") == "1";
-        query.close();
-        return found;
-    };
-    exec("delete from OnDuty");
-    exec("delete from HotelUser where UserID = '0009'");
-    exec("insert into HotelUser values ('0009', 'Host', 'P-0009', '99999')");
-    exec("delete from TestClock");
-    exec("insert into TestClock values ('2026-12-10 08:15:00')");
+    DeskEmployee employee;
 
     std::optional<SeenDialog> seen;
     double waited = 0;
@@ -590,10 +634,8 @@ TEST(Host, ALoginTheServerDoesNotAnswerEndsInTheErrorDialogAndTheNextCallStoresA
     // translation has it.
     EXPECT_NE(seen->text.find("\xca\xa7\xb0\xdc"), std::string::npos) << seen->text;
 
-    EXPECT_TRUE(swipeAtTheDesk(onDuty, "99999", clockedIn)) << "the card after the server came back was not stored";
-    exec("delete from OnDuty");
-    exec("delete from HotelUser where UserID = '0009'");
-    exec("delete from TestClock");
+    EXPECT_TRUE(swipeAtTheDesk(onDuty, DeskEmployee::kCard, [&] { return employee.onTime().has_value(); }))
+        << "the card after the server came back was not stored";
 }
 
 using qx::test::Apartment;

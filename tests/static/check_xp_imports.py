@@ -12,11 +12,15 @@ import with those definitions and list the functions they declare
 (-aux-info), reads each binary's import table with objdump -p, and names
 every imported function the headers do not declare.
 
-Imports from msvcrt.dll, the C runtime, are not checked. An import from a
-DLL whose headers the check does not know (HEADERS), or by ordinal only,
-fails as well: it cannot be matched to a declaration.
+The C runtime, msvcrt.dll, has no headers of its own for XP (the compiler's
+C headers declare what later runtimes have), so its imports are checked
+against a list of what XP SP3's msvcrt.dll exports (xp_msvcrt_exports.txt
+beside this script, or --msvcrt-list): the _s functions, _fseeki64,
+_get_errno, _lock_file and others came later. An import from a DLL whose
+headers the check does not know (HEADERS), or by ordinal only, fails as
+well: it cannot be matched to a declaration.
 
-usage: check_xp_imports.py [--cc CC] [--objdump OBJDUMP] BINARY...
+usage: check_xp_imports.py [--cc CC] [--objdump OBJDUMP] [--msvcrt-list FILE] BINARY...
 
 Prints one line per unmatched import, naming the binary, the DLL and the
 function, then one line per binary. Exit code 0 when every import is
@@ -33,8 +37,9 @@ from dataclasses import dataclass
 
 # The Windows version the headers are read for: XP SP3.
 XP_DEFINES = ["-D_WIN32_WINNT=0x0501", "-DWINVER=0x0501", "-DNTDDI_VERSION=0x05010300"]
-# The C runtime: present on every Windows version the binaries run on.
-UNCHECKED_DLLS = {"msvcrt.dll"}
+# The C runtime: checked against the list of XP's exports, not the headers.
+RUNTIME_DLL = "msvcrt.dll"
+RUNTIME_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xp_msvcrt_exports.txt")
 # The headers that declare each system DLL's functions; windows.h comes first
 # in any case, as the others need it.
 HEADERS = {
@@ -129,7 +134,7 @@ def headers_for(dlls):
     each once, and the DLLs the table does not know."""
     headers, unknown = ["windows.h"], []
     for dll in sorted(dlls):
-        if dll in UNCHECKED_DLLS:
+        if dll == RUNTIME_DLL:
             continue
         if dll not in HEADERS:
             unknown.append(dll)
@@ -140,14 +145,23 @@ def headers_for(dlls):
     return headers, unknown
 
 
-def problems(binary, imports, declared, unknown_dlls):
-    """One line for each import of `binary` that is not declared for XP."""
+def parse_runtime_list(text):
+    """The names of a list of exports: one a line, without comments (#) and
+    empty lines."""
+    return {line.strip() for line in text.splitlines() if line.strip() and not line.lstrip().startswith("#")}
+
+
+def problems(binary, imports, declared, unknown_dlls, runtime_exports):
+    """One line for each import of `binary` that is not declared for XP or,
+    for the C runtime, not exported by XP's."""
     lines = []
     for imp in imports:
         dll = imp.dll.lower()
-        if dll in UNCHECKED_DLLS:
-            continue
-        if dll in unknown_dlls:
+        if dll == RUNTIME_DLL and imp.name:
+            if imp.name not in runtime_exports:
+                lines.append("%s: %s %s is not exported by Windows XP's %s"
+                             % (binary, imp.dll, imp.name, RUNTIME_DLL))
+        elif dll in unknown_dlls:
             what = imp.name or "ordinal %d" % imp.ordinal
             lines.append("%s: %s %s: the check knows no headers for %s (add them to HEADERS)"
                          % (binary, imp.dll, what, imp.dll))
@@ -174,25 +188,33 @@ def read_declared(cc, headers):
 
 
 def main(argv):
-    cc, objdump, binaries = "i686-w64-mingw32-gcc", "i686-w64-mingw32-objdump", []
+    tools = {"--cc": "i686-w64-mingw32-gcc", "--objdump": "i686-w64-mingw32-objdump", "--msvcrt-list": RUNTIME_LIST}
+    binaries = []
     args = iter(argv[1:])
     for a in args:
-        if a in ("--cc", "--objdump"):
+        if a in tools:
             value = next(args, None)
             if value is None:
                 binaries = []
                 break
-            if a == "--cc":
-                cc = value
-            else:
-                objdump = value
+            tools[a] = value
         elif a.startswith("-"):
             binaries = []
             break
         else:
             binaries.append(a)
     if not binaries:
-        print("usage: %s [--cc CC] [--objdump OBJDUMP] BINARY..." % argv[0], file=sys.stderr)
+        print("usage: %s [--cc CC] [--objdump OBJDUMP] [--msvcrt-list FILE] BINARY..." % argv[0], file=sys.stderr)
+        return 2
+    cc, objdump = tools["--cc"], tools["--objdump"]
+    try:
+        with open(tools["--msvcrt-list"], encoding="ascii") as f:
+            runtime_exports = parse_runtime_list(f.read())
+    except (OSError, UnicodeDecodeError) as e:
+        print("cannot read the list of XP's %s exports: %s" % (RUNTIME_DLL, e), file=sys.stderr)
+        return 2
+    if not runtime_exports:
+        print("%s lists no exports" % tools["--msvcrt-list"], file=sys.stderr)
         return 2
 
     tables = {}
@@ -224,17 +246,17 @@ def main(argv):
     failed = False
     for b, imports in tables.items():
         name = os.path.basename(b)
-        lines = problems(name, imports, declared, unknown)
+        lines = problems(name, imports, declared, unknown, runtime_exports)
         for line in lines:
             print(line)
-        checked = [i for i in imports if i.dll.lower() not in UNCHECKED_DLLS]
-        dlls = sorted({i.dll for i in checked}, key=str.lower)
+        runtime = sum(1 for i in imports if i.dll.lower() == RUNTIME_DLL)
+        dlls = sorted({i.dll for i in imports}, key=str.lower)
         if lines:
             failed = True
-            print("FAIL %s: %d of %d imports not declared for Windows XP" % (name, len(lines), len(checked)))
+            print("FAIL %s: %d of %d imports not on Windows XP" % (name, len(lines), len(imports)))
         else:
-            print("OK %s: %d imports from %s, each declared for Windows XP"
-                  % (name, len(checked), ", ".join(dlls)))
+            print("OK %s: %d imports from %s, each on Windows XP (%d of them from the C runtime)"
+                  % (name, len(imports), ", ".join(dlls), runtime))
     return 1 if failed else 0
 
 

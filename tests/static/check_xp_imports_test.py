@@ -6,6 +6,7 @@ for the two tools."""
 import contextlib
 import io
 import os
+import re
 import stat
 import sys
 import tempfile
@@ -81,14 +82,25 @@ DECLARATION_CASES = [
 ]
 
 
+# What XP's C runtime exports, in the cases below.
+RUNTIME = {"malloc", "_beginthreadex", "__iob_func"}
+
+
 def verdicts(imports, declared, unknown=()):
-    return check.problems("qx.dll", imports, declared, set(unknown))
+    return check.problems("qx.dll", imports, declared, set(unknown), RUNTIME)
 
 
 PROBLEM_CASES = [
-    ("declared functions, and the C runtime unchecked",
-     [Import("KERNEL32.dll", "CreateFileA", 1), Import("msvcrt.dll", "_wfopen_s", 2)], {"CreateFileA"}, (),
-     []),
+    ("declared functions, and C runtime functions XP's runtime exports",
+     [Import("KERNEL32.dll", "CreateFileA", 1), Import("msvcrt.dll", "malloc", 2),
+      Import("msvcrt.dll", "_beginthreadex", 3)], {"CreateFileA"}, (), []),
+    ("C runtime functions XP's runtime lacks, named, even when a header declares them",
+     [Import("msvcrt.dll", "_wfopen_s", 2), Import("msvcrt.dll", "malloc", 3), Import("msvcrt.dll", "_fseeki64", 4)],
+     {"_wfopen_s", "_fseeki64"}, (),
+     ["qx.dll: msvcrt.dll _wfopen_s is not exported by Windows XP's msvcrt.dll",
+      "qx.dll: msvcrt.dll _fseeki64 is not exported by Windows XP's msvcrt.dll"]),
+    ("a C runtime import by ordinal", [Import("msvcrt.dll", "", 17)], set(), (),
+     ["qx.dll: msvcrt.dll ordinal 17: imported by ordinal"]),
     ("a function the XP headers do not declare, named with binary and DLL",
      [Import("KERNEL32.dll", "GetTickCount64", 784), Import("KERNEL32.dll", "Sleep", 9)], {"Sleep"}, (),
      ["qx.dll: KERNEL32.dll GetTickCount64 is not declared for Windows XP"]),
@@ -112,6 +124,21 @@ class Parsing(unittest.TestCase):
                 self.assertEqual(check.parse_declared(line), {expected} if expected else set())
         self.assertEqual(check.parse_declared("\n".join(line for line, _ in DECLARATION_CASES)),
                          {name for _, name in DECLARATION_CASES if name})
+
+    def test_runtime_list(self):
+        self.assertEqual(check.parse_runtime_list("# XP's exports\n\nmalloc\n  free  \n#_fseeki64\n$I10_OUTPUT\n"),
+                         {"malloc", "free", "$I10_OUTPUT"})
+
+    def test_the_shipped_runtime_list_is_xps(self):
+        # Functions of the runtime that XP SP3 has, and some that came with
+        # later Windows versions: a list of a later runtime would hold those.
+        with open(check.RUNTIME_LIST, encoding="ascii") as f:
+            names = check.parse_runtime_list(f.read())
+        for name in ("malloc", "_beginthreadex", "__iob_func", "_vsnprintf", "_strtoui64", "$I10_OUTPUT"):
+            self.assertIn(name, names)
+        for name in ("_fseeki64", "_ftelli64", "_get_errno", "_lock_file", "_wfopen_s", "strcpy_s", "_vscprintf_p"):
+            self.assertNotIn(name, names)
+        self.assertTrue(all(re.fullmatch(r"[$A-Za-z_?@][\w$?@]*", n) for n in names), sorted(names)[:5])
 
     def test_headers_of_the_imported_dlls(self):
         headers, unknown = check.headers_for({"odbc32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll",
@@ -139,19 +166,29 @@ def write_tool(folder, name, body):
 
 
 # The command on a binary whose import table is DUMP without its import by
-# ordinal, with or without GetTickCount64, and headers that declare the given
-# functions: its exit code, its lines, and a word of its error output.
-WITHOUT_ORDINAL = DUMP.replace("\t80000011\t   17  <none>\n", "")
+# ordinal, with or without GetTickCount64, with C runtime imports, headers
+# that declare the given functions and the shipped list of XP's runtime
+# exports: its exit code, its lines, and a word of its error output.
+RUNTIME_IMPORTS = ("\n\tDLL Name: msvcrt.dll\n\tvma:  Hint/Ord Member-Name Bound-To\n"
+                   "\tb9a10\t  105  __iob_func\n\tb9a20\t  412  _beginthreadex\n\tb9a30\t  900  malloc\n")
+WITHOUT_ORDINAL = DUMP.replace("\t80000011\t   17  <none>\n", "").replace(
+    "\n 00000000\t00000000", RUNTIME_IMPORTS + "\n 00000000\t00000000")
+ON_XP = WITHOUT_ORDINAL.replace("\tb98dc\t  784  GetTickCount64\n", "")
+DECLARED = ["GetTickCount", "CreateFileA", "ImageList_Destroy"]
 COMMAND_CASES = [
     ("an import not declared for XP fails, naming the binary, the DLL and the function",
-     WITHOUT_ORDINAL, ["GetTickCount", "CreateFileA", "ImageList_Destroy"], 1,
+     WITHOUT_ORDINAL, DECLARED, 1,
      ["qxempduty.dll: KERNEL32.dll GetTickCount64 is not declared for Windows XP",
-      "FAIL qxempduty.dll: 1 of 3 imports not declared for Windows XP"], ""),
-    ("every import declared", WITHOUT_ORDINAL.replace("\tb98dc\t  784  GetTickCount64\n", ""),
-     ["GetTickCount", "CreateFileA", "ImageList_Destroy"], 0,
-     ["OK qxempduty.dll: 2 imports from COMCTL32.DLL, KERNEL32.dll, each declared for Windows XP"], ""),
+      "FAIL qxempduty.dll: 1 of 6 imports not on Windows XP"], ""),
+    ("every import on XP", ON_XP, DECLARED, 0,
+     ["OK qxempduty.dll: 5 imports from COMCTL32.DLL, KERNEL32.dll, msvcrt.dll, each on Windows XP "
+      "(3 of them from the C runtime)"], ""),
+    ("a C runtime function outside XP's list fails, naming it, though a header declares it",
+     ON_XP.replace("_beginthreadex", "_get_errno"), DECLARED + ["_get_errno"], 1,
+     ["qxempduty.dll: msvcrt.dll _get_errno is not exported by Windows XP's msvcrt.dll",
+      "FAIL qxempduty.dll: 1 of 5 imports not on Windows XP"], ""),
     ("headers that declare GetTickCount64 were not read for XP", WITHOUT_ORDINAL,
-     ["GetTickCount", "GetTickCount64", "CreateFileA", "ImageList_Destroy"], 2, [], "not those of Windows XP"),
+     DECLARED + ["GetTickCount64"], 2, [], "not those of Windows XP"),
 ]
 
 
@@ -159,7 +196,7 @@ class Command(unittest.TestCase):
     """The command with stand-ins for objdump (prints a dump) and the
     compiler (writes a listing that declares the functions in $DECLARED)."""
 
-    def run_check(self, dump_text, declared):
+    def run_check(self, dump_text, declared, extra_args=()):
         with tempfile.TemporaryDirectory() as tmp:
             dump = os.path.join(tmp, "dump.txt")
             with open(dump, "w") as f:
@@ -175,7 +212,7 @@ class Command(unittest.TestCase):
             out, err = io.StringIO(), io.StringIO()
             try:
                 with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
-                    code = check.main(["check_xp_imports.py", "--cc", cc, "--objdump", objdump, binary])
+                    code = check.main(["check_xp_imports.py", "--cc", cc, "--objdump", objdump, *extra_args, binary])
             finally:
                 del os.environ["DECLARED"]
             return code, out.getvalue().splitlines(), err.getvalue()
@@ -190,9 +227,20 @@ class Command(unittest.TestCase):
                     self.assertTrue(line.startswith(start), line)
                 self.assertIn(error_word, err)
 
+    def test_a_missing_or_empty_runtime_list(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            empty = os.path.join(tmp, "empty.txt")
+            with open(empty, "w") as f:
+                f.write("# no names\n")
+            for path, word in ((os.path.join(tmp, "none.txt"), "cannot read"), (empty, "lists no exports")):
+                with self.subTest(word):
+                    code, lines, err = self.run_check(ON_XP, DECLARED, ["--msvcrt-list", path])
+                    self.assertEqual(code, 2, lines)
+                    self.assertIn(word, err)
+
     def test_bad_command_line(self):
         with contextlib.redirect_stderr(io.StringIO()):
-            for argv in ([], ["--cc"], ["--verbose", "x.dll"]):
+            for argv in ([], ["--cc"], ["--msvcrt-list"], ["--verbose", "x.dll"]):
                 with self.subTest(argv):
                     self.assertEqual(check.main(["check_xp_imports.py"] + argv), 2)
 

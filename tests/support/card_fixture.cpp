@@ -1,15 +1,11 @@
 #include "support/card_fixture.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <utility>
 
 #include "duty/duty_schema.h"
+#include "support/hotel_schema.h"
 #include "support/test_engine.h"
 
 namespace qx::test {
@@ -44,72 +40,6 @@ std::ostream& operator<<(std::ostream& out, const DutyRow& row) {
                << row.onTime.value_or("null") << ", " << row.offTime.value_or("null") << '}';
 }
 
-namespace {
-
-// The engine's schema file (tests/db/schema.sql, ...) with the library's
-// column sizes put in for its :HotelDateSize, ..., as tools/lib.sh has them
-// put in.
-std::string readSchema() {
-    const char* source = std::getenv("QX_SOURCE_DIR");
-    if (!source) throw std::runtime_error("QX_SOURCE_DIR is not set");
-    const std::string file = words().schemaFile();
-    std::ifstream in(std::string(source) + "/" + file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string schema = text.str();
-    const std::pair<const char*, int> sizes[] = {
-        {"HotelDateSize", qx::schema::kHotelDateSize},
-        {"UserIdSize", qx::schema::kUserIdSize},
-        {"UserNameSize", qx::schema::kUserNameSize},
-        {"PassNoSize", qx::schema::kPassNoSize},
-    };
-    // Each ":Name" of a size becomes its value; a ":...Size" without one is
-    // an error (as psql leaves it, which the server refuses); any other colon
-    // stays.
-    std::string out;
-    for (size_t at = 0; at < schema.size();) {
-        if (schema[at] != ':') {
-            out += schema[at++];
-            continue;
-        }
-        size_t end = at + 1;
-        while (end < schema.size() && std::isalnum(static_cast<unsigned char>(schema[end]))) ++end;
-        const std::string name = schema.substr(at + 1, end - at - 1);
-        const auto size =
-            std::find_if(std::begin(sizes), std::end(sizes), [&](const auto& s) { return name == s.first; });
-        if (size != std::end(sizes)) {
-            out += std::to_string(size->second);
-        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, "Size") == 0) {
-            throw std::runtime_error(file + ": no value for :" + name);
-        } else {
-            out += schema.substr(at, end - at);
-        }
-        at = end;
-    }
-    return out;
-}
-
-// The statements of a schema file: each ends with ";" at the end of a line.
-std::vector<std::string> statementsOf(const std::string& text) {
-    std::vector<std::string> statements;
-    std::string statement;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        statement += line + "\n";
-        if (!line.empty() && line.back() == ';') {
-            statement.erase(statement.find_last_of(';'));
-            statements.push_back(statement);
-            statement.clear();
-        }
-    }
-    if (statement.find_first_not_of(" \n") != std::string::npos) statements.push_back(statement);
-    return statements;
-}
-
-}  // namespace
-
 Hotel::Hotel(const std::string& database) : database_(database), query_(connection_) {
     {
         qx::odbc::Connection admin;
@@ -121,7 +51,7 @@ Hotel::Hotel(const std::string& database) : database_(database), query_(connecti
         }
     }
     connection_.connect(connectionString(database));
-    for (const std::string& sql : statementsOf(readSchema())) exec(sql);
+    for (const std::string& sql : hotelStatements(testEngine())) exec(sql);
 }
 
 void Hotel::reconnect() {
@@ -135,11 +65,7 @@ void Hotel::exec(const std::string& sql) {
 }
 
 void Hotel::reset() {
-    exec("delete from OnDuty");
-    exec("delete from HotelUser");
-    exec("delete from TestClock");
-    exec("delete from HotelOption");
-    exec("insert into HotelOption(OptionID) values (1)");
+    for (const std::string& sql : emptyHotelStatements()) exec(sql);
 }
 
 void Hotel::addUser(const User& user) {

@@ -11,11 +11,9 @@
 #include "duty/card_transaction.h"
 #include "duty/odbc.h"
 #include "duty/odbc_query.h"
+#include "support/test_engine.h"
 
 namespace qx::test {
-
-// The test cluster's login, for connections of the tests' own.
-inline constexpr const char* kTestLogin = "DSN=qxtest;UID=dba;PWD=KRe7tmqB";
 
 // The login of the data source of the run's engine (engineLogin), optionally
 // on another database.

@@ -6,7 +6,7 @@
 #include <regex>
 #include <thread>
 
-#include "duty/duty_schema.h"
+#include "support/hotel_schema.h"
 #include "support/test_engine.h"
 
 namespace qx::test {
@@ -29,19 +29,10 @@ std::string scalar(Query& query, const std::string& sql) {
 }
 
 void createScratchTables(Query& query) {
-    using namespace qx::schema;
-    auto varchar = [](int size) { return "varchar(" + std::to_string(size) + ")"; };
-    const std::string table = words().tempTable(), dateTime = words().dateTimeType();
-    run(query, {
-                   table + " HotelOption (OptionID integer primary key default 1)",
-                   "insert into HotelOption(OptionID) values (1)",
-                   table + " HotelUser_V (UserID " + varchar(kUserIdSize) + " not null, UserName " +
-                       varchar(kUserNameSize) + ", PassNo " + varchar(kPassNoSize) + ", AccessCode varchar(40))",
-                   table + " OnDuty (HotelDate " + varchar(kHotelDateSize) + ", UserID " + varchar(kUserIdSize) +
-                       ", UserName " + varchar(kUserNameSize) + ", PassNo " + varchar(kPassNoSize) + ", OnTime " +
-                       dateTime + ", OffTime " + dateTime + ")",
-                   table + " TestClock (Instant " + dateTime + ")",
-               });
+    for (const std::string& sql : scratchHotelStatements(testEngine())) {
+        query.setSql(sql);
+        query.execute();
+    }
 }
 
 std::string backendPid(Query& query) { return scalar(query, words().sessionIdSql()); }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "support/card_fixture.h"
+#include "support/hotel_schema.h"
 
 namespace qx::test {
 
@@ -39,16 +39,12 @@ const EngineWords& words() {
     return words;
 }
 
-std::string EngineWords::schemaFile() const { return maria() ? "tests/db/schema-mariadb.sql" : "tests/db/schema.sql"; }
-
 std::vector<std::string> EngineWords::createDatabase(const std::string& name) const {
     return {"drop database if exists " + name,
         maria() ? "create database " + name : "create database " + name + " owner dba"};
 }
 
-std::string EngineWords::tempTable() const { return maria() ? "create temporary table" : "create temp table"; }
-
-std::string EngineWords::dateTimeType() const { return maria() ? "datetime" : "timestamp"; }
+std::string EngineWords::dateTimeType() const { return columnType(engine_, ColumnType::DateTime); }
 
 std::string EngineWords::dateTimeType(int digits) const {
     return (maria() ? "datetime(" : "timestamp(") + std::to_string(digits) + ")";

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "support/engine.h"
+
 namespace qx::test {
 
-enum class Engine { PostgreSql, MariaDb };
+// The test cluster's login, for connections of the tests' own.
+inline constexpr const char* kTestLogin = "DSN=qxtest;UID=dba;PWD=KRe7tmqB";
 
 // The engine of this run, from QX_TEST_ENGINE; an unknown name raises.
 Engine testEngine();
@@ -42,14 +45,8 @@ public:
     Engine engine() const { return engine_; }
     bool maria() const { return engine_ == Engine::MariaDb; }
 
-    // The host's schema (tests/db/...), its statements each ending with ";"
-    // at the end of a line.
-    std::string schemaFile() const;
     // Drops and creates a database that dba owns.
     std::vector<std::string> createDatabase(const std::string& name) const;
-    // "create temp table" / "create temporary table": a table of the session
-    // that hides the real one of that name.
-    std::string tempTable() const;
     // The type of the schema's date-time columns (timestamp, datetime), and
     // one with `digits` digits of fractions of a second.
     std::string dateTimeType() const;

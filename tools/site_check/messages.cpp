@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "duty/duty_schema.h"
+
 namespace qx::sitecheck {
 
 namespace {
@@ -113,10 +115,11 @@ constexpr std::array<Entry, kCount> kEntries{{
      "{0}.{1} does not accept null, which a clock-in writes into it: allow null",
      "{0}.{1} 不接受空值, 而上班打卡会写入空值: 请允许空值"},
     {Msg::PurposeNone, "its value", "它的值"},
-    {Msg::PurposeDate, "the business date (YYYY-MM-DD, 10 characters)", "营业日期(YYYY-MM-DD, 10 个字符)"},
-    {Msg::PurposeUserId, "the employee's number (4 characters)", "员工编号(4 个字符)"},
-    {Msg::PurposeUserName, "the employee's name (10 characters)", "员工姓名(10 个字符)"},
-    {Msg::PurposePassNo, "the pass number (30 characters)", "通行证号(30 个字符)"},
+    // {0}: the column's size, put in from the library's schema.
+    {Msg::PurposeDate, "the business date (YYYY-MM-DD, {0} characters)", "营业日期(YYYY-MM-DD, {0} 个字符)"},
+    {Msg::PurposeUserId, "the employee's number ({0} characters)", "员工编号({0} 个字符)"},
+    {Msg::PurposeUserName, "the employee's name ({0} characters)", "员工姓名({0} 个字符)"},
+    {Msg::PurposePassNo, "the pass number ({0} characters)", "通行证号({0} 个字符)"},
     {Msg::CardsOk, "card numbers: {0} employee(s) with an access code, no card finds two of them",
      "卡号: {0} 名员工有门禁码, 没有一张卡会找到其中两人"},
     {Msg::CardShared,
@@ -167,6 +170,17 @@ constexpr bool entriesInOrder() {
 }
 static_assert(entriesInOrder(), "one entry per message, in the order of Msg");
 
+// The sizes that the texts of the OnDuty columns' purposes name.
+std::optional<int> purposeSize(Msg msg) {
+    switch (msg) {
+    case Msg::PurposeDate: return schema::kHotelDateSize;
+    case Msg::PurposeUserId: return schema::kUserIdSize;
+    case Msg::PurposeUserName: return schema::kUserNameSize;
+    case Msg::PurposePassNo: return schema::kPassNoSize;
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::string fill(std::string_view pattern, const Args& args) {
@@ -215,7 +229,10 @@ Texts::Texts(Language language, const ToAnsi& toAnsi) {
 
 std::string Texts::operator()(Msg msg, const Args& args) const {
     const auto i = static_cast<std::size_t>(msg);
-    return fill(language_ == Language::Chinese ? std::string_view(chinese_[i]) : kEntries[i].english, args);
+    const std::string_view pattern =
+        language_ == Language::Chinese ? std::string_view(chinese_[i]) : kEntries[i].english;
+    if (const std::optional<int> size = purposeSize(msg)) return fill(pattern, {std::to_string(*size)});
+    return fill(pattern, args);
 }
 
 }  // namespace qx::sitecheck

@@ -4,16 +4,14 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "common/ansi_text.h"
 #include "duty/card_transaction.h"
 #include "duty/duty_module.h"
-#include "duty/driver_settings.h"
+#include "duty/driver_profile.h"
 #include "duty/duty_schema.h"
 #include "duty/odbc_api.h"
 #include "localisation/datapacket.h"
@@ -25,7 +23,7 @@ namespace qx::sitecheck {
 namespace {
 
 // The statements of the checks besides the card transaction's own clock
-// (schema::kClockSql).
+// (schema::kClock).
 constexpr const char* kOptionRowsSql = "select count(*) from HotelOption";
 constexpr const char* kCardsSql = "select UserID,UserName,AccessCode from HotelUser_V where AccessCode is not null";
 
@@ -139,23 +137,24 @@ Options parseArguments(const std::vector<std::string>& args) {
     return options;
 }
 
+// The drivers' own words for a server they did not reach come first: some
+// of them also speak of access or a password.
 ConnectFault classifyConnectError(const DbError& error) {
     const std::string text = asciiLower(error.message());
     const std::string& state = error.sqlState();
     auto says = [&](const char* words) { return text.find(words) != std::string::npos; };
-    // "SQL Server does not exist or access denied" is a server not found.
-    if (says("does not exist or access denied")) return ConnectFault::Unreachable;
-    if (state == "28000" || state == "28P01" || says("password") || says("authentication failed") ||
-        says("login failed") || says("access denied"))
+    for (const odbc::DriverProfile* profile : odbc::driverProfiles()) {
+        if (std::any_of(profile->unreachableServerTexts.begin(), profile->unreachableServerTexts.end(), says))
+            return ConnectFault::Unreachable;
+    }
+    if (state.rfind("28", 0) == 0 || says("password") || says("authentication failed") || says("login failed") ||
+        says("access denied"))
         return ConnectFault::LoginRefused;
     if (state == "IM002" || says("data source name not found") || says("no default driver"))
         return ConnectFault::UnknownSource;
     if (says("without a diagnostic record")) return ConnectFault::NoReason;
-    // MariaDB's driver: "Can't connect to server on '...'" (HY000), and
-    // "Unknown server host" for a name that does not resolve.
-    if (state == "08001" || state == "08S01" || state == "HYT00" || says("could not connect") ||
-        says("can't connect") || says("connection refused") || says("timeout") || says("timed out") ||
-        says("no route to host") || says("could not translate host name") || says("unknown server host"))
+    if (state == "08001" || state == "08S01" || state == "HYT00" || says("connection refused") || says("timeout") ||
+        says("timed out") || says("no route to host"))
         return ConnectFault::Unreachable;
     return ConnectFault::Other;
 }
@@ -334,7 +333,7 @@ void checkServerClock(Report& report, TdmDuty& module, const Platform& platform)
     // an empty HotelOption it still tells whether the function exists.
     std::optional<DateTime> serverTime;
     try {
-        query.setSql(schema::kClockSql);
+        query.setSql(schema::kClock.sql);
         query.open();
         if (query.eof()) {
             query.close();
@@ -439,37 +438,10 @@ void checkCardNumbers(Report& report, odbc::Connection& connection) {
     }
 }
 
-namespace {
-
-bool positive(const std::string& value) {
-    const long number = std::strtol(value.c_str(), nullptr, 10);
-    return number > 0;
-}
-
-}  // namespace
-
 std::optional<std::string> keepaliveSettings(const std::string& driverName, const std::string& completedConnection) {
-    if (asciiLower(driverName).find("psqlodbc") == std::string::npos) return std::nullopt;
-    std::vector<std::string> found;
-    for (const auto& [key, value] : odbc::connectionPairs(completedConnection)) {
-        const std::string name = asciiLower(key);
-        if ((name == "keepalivetime" || name == "keepaliveinterval") && positive(value)) {
-            found.push_back(key + "=" + value);
-        } else if (name == "pqopt") {
-            // libpq's own keywords, separated by blanks.
-            std::istringstream options(value);
-            for (std::string option; options >> option;) {
-                const std::size_t equals = option.find('=');
-                const std::string word = asciiLower(option.substr(0, equals));
-                if ((word.rfind("keepalives_", 0) == 0 || word == "tcp_user_timeout") && equals != std::string::npos &&
-                    positive(option.substr(equals + 1)))
-                    found.push_back(option);
-            }
-        }
-    }
-    std::string text;
-    for (const std::string& f : found) text += (text.empty() ? "" : ", ") + f;
-    return text;
+    const odbc::DriverProfile& profile = odbc::driverProfile(driverName);
+    if (!profile.keepaliveSettings) return std::nullopt;
+    return profile.keepaliveSettings(odbc::ConnectionDescription::parse(completedConnection));
 }
 
 void checkKeepalive(Report& report, const odbc::Connection& connection, const std::string& dataSource) {

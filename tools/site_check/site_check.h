@@ -172,11 +172,9 @@ struct CardConflict {
 };
 std::vector<CardConflict> findCardConflicts(const std::vector<Employee>& employees);
 
-// psqlODBC's keepalive settings as the driver completed the connection
-// string: "KeepaliveTime=15;KeepaliveInterval=5", the pqopt keywords
-// keepalives... and tcp_user_timeout (which the driver shows only when the
-// connection string gave them). Empty when there are none; nothing when the
-// driver is not psqlODBC.
+// The keepalive settings in the connection string a driver completed, as
+// its profile reads them ("KeepaliveTime=15, KeepaliveInterval=5"). Empty
+// when there are none; nothing when the profile knows no such settings.
 std::optional<std::string> keepaliveSettings(const std::string& driverName, const std::string& completedConnection);
 
 // Seconds from `server` to `local` (positive: this computer is ahead).
