@@ -101,26 +101,9 @@ void CALLBACK hostTimer(HWND, UINT, UINT_PTR, DWORD) {
     inside = Inside::Done;
 }
 
-// The first shown duty dialog of the thread other than `besides`.
+// The shown duty dialog of the thread other than `besides`.
 HWND dutyDialog(DWORD thread, HWND besides = nullptr) {
-    struct Search {
-        HWND besides, found = nullptr;
-    } search{besides};
-    EnumThreadWindows(
-        thread,
-        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            RECT client{};
-            GetClientRect(w, &client);
-            if (w != s->besides && IsWindowVisible(w) && test::className(w) == "QxForm" &&
-                client.right == kDialogWidth && client.bottom == kDialogHeight) {
-                s->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return test::findShownForm(thread, kDialogWidth, kDialogHeight, besides);
 }
 
 HWND childOfClass(HWND parent, const char* cls) {
