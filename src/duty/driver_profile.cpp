@@ -1,8 +1,9 @@
 #include "duty/driver_profile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 #include "common/ansi_text.h"
 
@@ -54,8 +55,12 @@ std::optional<std::string> psqlOdbcKeepalive(const ConnectionDescription& comple
         if ((name == "keepalivetime" || name == "keepaliveinterval") && positive(value)) {
             note(key + "=" + value);
         } else if (name == "pqopt") {
-            std::istringstream options(value);
-            for (std::string option; options >> option;) {
+            // Split by hand: a string stream would pull the C++ streams and
+            // locales into the DLL and double its size.
+            const std::string_view options = value;
+            for (std::size_t end = 0, start; (start = options.find_first_not_of(" \t\r\n", end)) != options.npos;) {
+                end = std::min(options.find_first_of(" \t\r\n", start), options.size());
+                const std::string option(options.substr(start, end - start));
                 const std::size_t equals = option.find('=');
                 const std::string word = asciiLower(option.substr(0, equals));
                 if ((word.rfind("keepalives_", 0) == 0 || word == "tcp_user_timeout") && equals != std::string::npos &&

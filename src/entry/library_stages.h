@@ -19,6 +19,7 @@ public:
     void releaseLanguageTable() override;
     void showError(const std::string& text, const std::string& title) override;
     std::string errorTitle() override;
+    void showOpenCall() override;
 };
 
 }  // namespace qx

@@ -8,6 +8,7 @@
 #include "duty/emp_duty_dlg_win.h"
 #include "localisation/caption_registry.h"
 #include "localisation/language_table.h"
+#include "toolkit/form_win.h"
 
 namespace qx {
 
@@ -35,5 +36,16 @@ void LibraryStages::showError(const std::string& text, const std::string& title)
 }
 
 std::string LibraryStages::errorTitle() { return TranslateByNumber(msgError, DutyMessages[msgError]); }
+
+// A host that calls again from inside the open call (its timer or one of its
+// windows, through the dialog's message loop) gets the open dialog in front
+// instead of a second one. A dialog covered by a box of its own call is left
+// behind it; so is one that another thread runs.
+void LibraryStages::showOpenCall() {
+    HWND open = TForm::innermostModalWindow();
+    if (!open || GetWindowThreadProcessId(open, nullptr) != GetCurrentThreadId() || !IsWindowEnabled(open)) return;
+    BringWindowToTop(open);
+    SetForegroundWindow(open);
+}
 
 }  // namespace qx

@@ -7,6 +7,7 @@
 #include "localisation/table_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -113,7 +114,8 @@ struct LanguageTableObject {
     }
 };
 
-int gLanguageID = 0;
+// Set from the host's thread; read by lookups on the thread of the open call.
+std::atomic<int> gLanguageID{0};
 std::unique_ptr<LanguageTableObject> gTable;
 bool gModified = false;
 std::string gLibraryPathForTesting;
@@ -167,7 +169,7 @@ std::vector<Row> mergedWithFile(const LanguageTableObject& table, std::vector<Ro
 }  // namespace
 
 void SetLanguageID(int id) {
-    if (id >= 0 && id <= 3) gLanguageID = id;
+    if (ValidLanguageID(id)) gLanguageID = id;
 }
 
 int LanguageID() { return gLanguageID; }

@@ -9,6 +9,7 @@ namespace qx {
 
 // 0: built-in texts; 1..3: the translation columns. Other values are ignored.
 void SetLanguageID(int id);
+constexpr bool ValidLanguageID(int id) { return id >= 0 && id <= 3; }
 int LanguageID();
 
 void OpenLanguageTable();

@@ -1,5 +1,6 @@
 #include "toolkit/form_win.h"
 
+#include <atomic>
 #include <vector>
 
 #include "common/error.h"
@@ -48,7 +49,11 @@ std::vector<TWindow*> descendants(HWND root) {
     return out;
 }
 
+std::atomic<HWND> gInnermostModal{nullptr};
+
 }  // namespace
+
+HWND TForm::innermostModalWindow() { return gInnermostModal.load(); }
 
 TForm::TForm(const std::string& caption) : TControl(nullptr) {
     setParentColor(false);
@@ -116,10 +121,16 @@ int TForm::showModal() {
     DisabledWindows disabled(handle());
     modalResult_ = mrNone;
     modal_ = true;
+    // Modal loops nest on one thread (a message box over the dialog): each
+    // puts back the window it covered when it ends.
     struct ModalFlag {
         bool& flag;
-        ~ModalFlag() { flag = false; }
-    } modalFlag{modal_};
+        HWND outer;
+        ~ModalFlag() {
+            flag = false;
+            gInnermostModal.store(outer);
+        }
+    } modalFlag{modal_, gInnermostModal.exchange(handle())};
 
     if (onShow) onShow();
     ShowWindow(handle(), SW_SHOW);

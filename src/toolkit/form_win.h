@@ -33,6 +33,9 @@ public:
     // modal result is non-zero; then hides it and returns the result.
     int showModal();
     bool modal() const { return modal_; }
+    // The window of the innermost form in a modal loop, on whichever thread
+    // runs it; nullptr when none is.
+    static HWND innermostModalWindow();
     int modalResult() const { return modalResult_; }
     // A non-zero value ends the modal loop (a button's modal result).
     void setModalResult(int result);

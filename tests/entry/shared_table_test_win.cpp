@@ -22,6 +22,7 @@
 #include "duty/duty_messages.h"
 #include "localisation/datapacket.h"
 #include "localisation/table_file.h"
+#include "support/child_process_win.h"
 #include "support/table_test_support.h"
 
 namespace {
@@ -29,6 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using qx::unique_kernel_handle;
 using qx::datapacket::Row;
+using qx::test::finishProcess;
+using qx::test::ownFolder;
+using qx::test::startProcess;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHosts = 3;
@@ -58,42 +62,6 @@ std::set<std::string> expectedKeys() {
 // The translation of one key in one column in the import of one set.
 std::string translation(char set, int column, const std::string& key) {
     return std::string(1, set) + std::to_string(column) + " " + key;
-}
-
-fs::path ownFolder() {
-    char exe[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    return fs::path(exe).parent_path();
-}
-
-// Starts a program with its output going to a file.
-unique_kernel_handle start(const std::string& commandLine, const fs::path& folder, const fs::path& output) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const qx::unique_file out(CreateFileA(output.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) return {};
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = si.hStdError = out.get();
-    PROCESS_INFORMATION pi{};
-    std::string line = commandLine;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.string().c_str(), &si, &pi))
-        return {};
-    CloseHandle(pi.hThread);
-    return unique_kernel_handle(pi.hProcess);
-}
-
-// The exit code, or -1 when the process did not end in time (it is ended).
-int finish(const unique_kernel_handle& process, DWORD timeoutMs) {
-    if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
-        TerminateProcess(process.get(), 99);
-        WaitForSingleObject(process.get(), 5000);
-        return -1;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(process.get(), &code);
-    return static_cast<int>(code);
 }
 
 std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
@@ -166,7 +134,7 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
     const auto begun = Clock::now();
     std::vector<unique_kernel_handle> hosts;
     for (int i = 0; i < kHosts; ++i) {
-        hosts.push_back(start(
+        hosts.push_back(startProcess(
             quoted(folder_ / "shared_table_host.exe") + " " + std::to_string(kMostRounds) + " " + stopName + " qxtest",
             folder_, folder_ / ("host-" + std::to_string(i) + ".log")));
         ASSERT_TRUE(hosts.back()) << "cannot start host " << i << ": error " << GetLastError();
@@ -185,17 +153,17 @@ TEST_F(SharedTable, HostsCallingWhileTheTableIsImportedLoseNothingAndShowNoError
         std::vector<unique_kernel_handle> tools;
         for (int j = 0; j < kImportsAtOnce; ++j) {
             const int i = round * kImportsAtOnce + j;
-            tools.push_back(start(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " +
-                                      quoted(translations[round % 2]),
+            tools.push_back(startProcess(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " +
+                                             quoted(translations[round % 2]),
                 folder_, folder_ / ("import-" + std::to_string(i) + ".log")));
         }
-        for (const auto& tool : tools) importCodes.push_back(tool ? finish(tool, 60000) : -2);
+        for (const auto& tool : tools) importCodes.push_back(tool ? finishProcess(tool, 60000) : -2);
     }
     const auto importsEnded = Clock::now();
     SetEvent(stop.get());
 
     std::vector<int> hostCodes;
-    for (const auto& host : hosts) hostCodes.push_back(finish(host, 180000));
+    for (const auto& host : hosts) hostCodes.push_back(finishProcess(host, 180000));
     const auto ended = Clock::now();
 
     // Each session's rounds, and the titles they showed.
@@ -282,19 +250,19 @@ TEST_F(SharedTable, AnImportWhileACallIsOpenSurvivesTheCallsSave) {
     const unique_kernel_handle shown(CreateEventA(nullptr, TRUE, FALSE, (holdName + "-shown").c_str()));
     ASSERT_TRUE(stop && hold && shown);
     const unique_kernel_handle host =
-        start(quoted(folder_ / "shared_table_host.exe") + " 1 " + holdName + "-stop qxtest " + holdName, folder_,
+        startProcess(quoted(folder_ / "shared_table_host.exe") + " 1 " + holdName + "-stop qxtest " + holdName, folder_,
             folder_ / "host.log");
     ASSERT_TRUE(host) << "cannot start the host: error " << GetLastError();
     const bool dialogShown = WaitForSingleObject(shown.get(), 60000) == WAIT_OBJECT_0;
     int importCode = -2;
     if (dialogShown) {
-        const unique_kernel_handle tool =
-            start(quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " + quoted(translations),
-                folder_, folder_ / "import.log");
-        importCode = tool ? finish(tool, 60000) : -2;
+        const unique_kernel_handle tool = startProcess(
+            quoted(ownFolder() / "qxtable.exe") + " import " + quoted(table()) + " " + quoted(translations), folder_,
+            folder_ / "import.log");
+        importCode = tool ? finishProcess(tool, 60000) : -2;
     }
     SetEvent(hold.get());
-    const int hostCode = finish(host, 60000);
+    const int hostCode = finishProcess(host, 60000);
 
     ASSERT_TRUE(dialogShown) << qx::test::readBytes(folder_ / "host.log");
     EXPECT_EQ(importCode, 0) << qx::test::readBytes(folder_ / "import.log");

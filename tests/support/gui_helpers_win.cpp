@@ -44,18 +44,18 @@ std::string className(HWND w) {
     return buf;
 }
 
-HWND findShownForm(DWORD threadId, int clientWidth, int clientHeight) {
+HWND findShownForm(DWORD threadId, int clientWidth, int clientHeight, HWND besides) {
     struct Search {
         int width, height;
-        HWND found = nullptr;
-    } search{clientWidth, clientHeight};
+        HWND besides, found = nullptr;
+    } search{clientWidth, clientHeight, besides};
     EnumThreadWindows(
         threadId,
         [](HWND w, LPARAM lp) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(lp);
             RECT client{};
             GetClientRect(w, &client);
-            if (IsWindowVisible(w) && className(w) == "QxForm" && client.right == s->width &&
+            if (w != s->besides && IsWindowVisible(w) && className(w) == "QxForm" && client.right == s->width &&
                 client.bottom == s->height) {
                 s->found = w;
                 return FALSE;

@@ -39,8 +39,9 @@ std::string windowText(HWND w);
 std::string className(HWND w);
 
 // A visible top-level form of the library ("QxForm") on the given thread
-// with that client size, or nullptr; callable from any thread.
-HWND findShownForm(DWORD threadId, int clientWidth, int clientHeight);
+// with that client size, other than `besides`, or nullptr; callable from any
+// thread.
+HWND findShownForm(DWORD threadId, int clientWidth, int clientHeight, HWND besides = nullptr);
 
 std::vector<HWND> childWindows(HWND parent);
 
