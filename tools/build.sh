@@ -5,7 +5,9 @@
 #   build/win32   the product, qxempduty.dll (i686)
 #   build/tools   the native programs people run, qxcheck and qxtable, in
 #                 build/tools/bin: optimised, without sanitizers or tests
-# Usage: tools/build.sh [native|win64|win32|tools ...]   (default: all four)
+#   build/bench   the large-site benchmark (tools/bench-large.sh), optimised,
+#                 without sanitizers; only on request
+# Usage: tools/build.sh [native|win64|win32|tools|bench ...]   (default: the first four)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -34,6 +36,8 @@ for t in "${trees[@]}"; do
   tools)  args=(-DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF -DQX_BUILD_TESTS=OFF
                 -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build/tools/bin")
           targets=(--target qxcheck qxtable) ;;
+  bench)  args=(-DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF)
+          targets=(--target large_site_benchmark) ;;
   *) echo "build.sh: unknown tree $t" >&2; exit 2 ;;
   esac
   echo "== build $t"

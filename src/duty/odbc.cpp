@@ -303,6 +303,18 @@ std::string Connection::driverName() const {
     return bufferText(name, length);
 }
 
+std::string Connection::currentCatalog() const {
+    if (!connected_) {
+        throw DbError("The database is not connected", "08003");
+    }
+    std::vector<SQLCHAR> name(256);
+    SQLINTEGER length = 0;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttr(
+            dbc_.get(), SQL_ATTR_CURRENT_CATALOG, name.data(), static_cast<SQLINTEGER>(name.size()), &length)))
+        return {};
+    return bufferText(name, static_cast<SQLSMALLINT>(std::clamp<SQLINTEGER>(length, 0, 255)));
+}
+
 // The login limit goes on the handle before every connect, the first and a
 // reconnect alike, never left to the platform's default: unixODBC hands a
 // driver only a value the program set (Wine 8's odbc32 passes on just that),

@@ -85,6 +85,9 @@ public:
     const std::string& completedConnectionString() const { return completed_; }
     // The file name of the connection's driver (SQL_DRIVER_NAME).
     std::string driverName() const;
+    // The connection's current catalogue, the database it is on
+    // (SQL_ATTR_CURRENT_CATALOG); empty when the driver does not say.
+    std::string currentCatalog() const;
     // The database product (SQL_DBMS_NAME) as the driver named it at the last
     // connect; empty when it did not say.
     const std::string& dbmsName() const { return dbmsName_; }

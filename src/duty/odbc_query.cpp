@@ -1,6 +1,7 @@
 #include "duty/odbc_query.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 
@@ -154,17 +155,23 @@ OdbcQuery::~OdbcQuery() {
     statement_.reset();
 }
 
+// The connection goes: what its results looked like goes with it.
+void OdbcQuery::releaseStatement() noexcept {
+    described_.clear();
+    anyOrder_.reset();
+    close();
+}
+
 // The statement handle goes with its result: the next run gets a fresh one.
 // Freeing it sends nothing to the server.
-void OdbcQuery::releaseStatement() noexcept {
+void OdbcQuery::close() {
     statement_.reset();
     active_ = false;
     eof_ = true;
     columns_.clear();
     row_.clear();
+    read_.clear();
 }
-
-void OdbcQuery::close() { releaseStatement(); }
 
 void OdbcQuery::setSql(const std::string& sql) {
     close();
@@ -339,6 +346,14 @@ OdbcQuery::Column OdbcQuery::describeForFetch(SQLHSTMT stmt, SQLUSMALLINT column
 
 void OdbcQuery::openResult() {
     run();
+    readResult(&parsed_.text);
+}
+
+// A card runs the same few statements again and again, and describing a
+// result's columns takes two or three calls into the driver each: a
+// statement's description is kept for the connection (a reconnect describes
+// afresh) and used again while the result has as many columns.
+void OdbcQuery::readResult(const std::string* key) {
     SQLHSTMT stmt = hstmt(statement_);
     SQLSMALLINT count = 0;
     check(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
@@ -346,11 +361,58 @@ void OdbcQuery::openResult() {
         close();
         throw DbError("The statement returned no result set");
     }
-    columns_.reserve(count);
-    for (SQLSMALLINT c = 1; c <= count; ++c) {
-        columns_.push_back(describeForFetch(stmt, static_cast<SQLUSMALLINT>(c)));
+    const auto known = key ? described_.find(*key) : described_.end();
+    if (known != described_.end() && known->second.size() == static_cast<size_t>(count)) {
+        columns_ = known->second;
+    } else {
+        columns_.reserve(count);
+        for (SQLSMALLINT c = 1; c <= count; ++c) {
+            columns_.push_back(describeForFetch(stmt, static_cast<SQLUSMALLINT>(c)));
+        }
+        if (key) described_.insert_or_assign(*key, columns_);
     }
     fetchRow();
+}
+
+void OdbcQuery::openCatalogue(const std::function<short(odbc::RawHandle)>& call, const char* name) {
+    close();
+    try {
+        statement_.emplace(connection_);
+        SQLHSTMT stmt = hstmt(statement_);
+        check(call(stmt), SQL_HANDLE_STMT, stmt, name);
+        active_ = true;
+        readResult(nullptr);
+    } catch (const DbError& e) {
+        rethrow(e);
+    }
+}
+
+namespace {
+
+// A catalogue function's name argument: none for an empty text.
+SQLCHAR* catalogueName(const std::string& text) {
+    return text.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
+}
+SQLSMALLINT catalogueLength(const std::string& text) { return static_cast<SQLSMALLINT>(text.size()); }
+
+}  // namespace
+
+void OdbcQuery::openTables(const std::string& catalog, const std::string& tablePattern) {
+    openCatalogue(
+        [&](odbc::RawHandle stmt) {
+            return SQLTables(stmt, catalogueName(catalog), catalogueLength(catalog), nullptr, 0,
+                catalogueName(tablePattern), catalogueLength(tablePattern), nullptr, 0);
+        },
+        "SQLTables");
+}
+
+void OdbcQuery::openStatistics(const std::string& catalog, const std::string& schema, const std::string& table) {
+    openCatalogue(
+        [&](odbc::RawHandle stmt) {
+            return SQLStatistics(stmt, catalogueName(catalog), catalogueLength(catalog), catalogueName(schema),
+                catalogueLength(schema), catalogueName(table), catalogueLength(table), SQL_INDEX_ALL, SQL_QUICK);
+        },
+        "SQLStatistics");
 }
 
 bool OdbcQuery::next() {
@@ -367,77 +429,90 @@ bool OdbcQuery::next() {
     return !eof_;
 }
 
-// Fetches the next row and reads all of its values: a column the driver
-// describes as a date or a timestamp into a timestamp structure
-// (SQL_C_TYPE_TIMESTAMP), every other column as text. Text is all the
-// driver has to give for a date kept in a character column (as
-// OnDuty.HotelDate may be), for a GetDate() of a database whose function
-// answers text, or for a driver that does not tell a date-time's display
-// size; those are the values dateTime() parses. A time of day stays text
-// too: as a timestamp, ODBC would add today's date to it.
+// Whether the driver reads a row's columns in any order (SQL_GETDATA_EXTENSIONS
+// has SQL_GD_ANY_ORDER), asked once per connection.
+bool OdbcQuery::readsAnyOrder() const {
+    if (!anyOrder_) {
+        SQLUINTEGER extensions = 0;
+        anyOrder_ = SQL_SUCCEEDED(SQLGetInfo(
+                        connection_.handle(), SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)) &&
+                    (extensions & SQL_GD_ANY_ORDER) != 0;
+    }
+    return *anyOrder_;
+}
+
+// Fetches the next row. A card's statements read two of the six columns of
+// "select *": where the driver allows, a value is read only when it is asked
+// for; otherwise the whole row is read here, in column order.
 void OdbcQuery::fetchRow() {
     SQLHSTMT stmt = hstmt(statement_);
     row_.clear();
-    SQLRETURN rc = check(SQLFetch(stmt), SQL_HANDLE_STMT, stmt, "SQLFetch");
+    read_.clear();
+    const SQLRETURN rc = check(SQLFetch(stmt), SQL_HANDLE_STMT, stmt, "SQLFetch");
     if (rc == SQL_NO_DATA) {
         eof_ = true;
         return;
     }
     eof_ = false;
-    row_.reserve(columns_.size());
-    std::vector<char> buffer(4096);
-    for (size_t c = 1; c <= columns_.size(); ++c) {
-        const Column& column = columns_[c - 1];
-        if (column.dateTime) {
-            SQL_TIMESTAMP_STRUCT stamp{};
-            SQLLEN indicator = 0;
-            rc = check(
-                SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &indicator),
-                SQL_HANDLE_STMT, stmt, "SQLGetData");
-            if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA) {
-                row_.emplace_back(std::nullopt);
-                continue;
-            }
-            Value value{dateTimeText(stamp, column.dateOnly), std::nullopt};
-            // Fractions of a second are dropped, as they are from a text.
-            DateTime t{stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second};
-            if (validDate(t.year, t.month, t.day) && t.hour <= 23 && t.minute <= 59 && t.second <= 60) {
-                value.dateTime = t;
-            }
-            row_.emplace_back(std::move(value));
-            continue;
+    row_.resize(columns_.size());
+    read_.assign(columns_.size(), false);
+    if (!readsAnyOrder()) {
+        for (size_t c = 0; c < columns_.size(); ++c) readValue(c);
+    }
+}
+
+// Reads one value of the current row: a column the driver describes as a
+// date or a timestamp into a timestamp structure (SQL_C_TYPE_TIMESTAMP),
+// every other column as text. Text is all the driver has to give for a date
+// kept in a character column (as OnDuty.HotelDate may be), for a GetDate() of
+// a database whose function answers text, or for a driver that does not tell
+// a date-time's display size; those are the values dateTime() parses. A time
+// of day stays text too: as a timestamp, ODBC would add today's date to it.
+void OdbcQuery::readValue(size_t index) const {
+    SQLHSTMT stmt = hstmt(statement_);
+    const auto c = static_cast<SQLUSMALLINT>(index + 1);
+    const Column& column = columns_[index];
+    read_[index] = true;
+    SQLRETURN rc = SQL_SUCCESS;
+    if (column.dateTime) {
+        SQL_TIMESTAMP_STRUCT stamp{};
+        SQLLEN indicator = 0;
+        rc = check(SQLGetData(stmt, c, SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &indicator), SQL_HANDLE_STMT, stmt,
+            "SQLGetData");
+        if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA) return;
+        Value value{dateTimeText(stamp, column.dateOnly), std::nullopt};
+        // Fractions of a second are dropped, as they are from a text.
+        DateTime t{stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second};
+        if (validDate(t.year, t.month, t.day) && t.hour <= 23 && t.minute <= 59 && t.second <= 60) {
+            value.dateTime = t;
         }
-        std::string value;
-        bool isNull = false;
-        // A long value arrives in pieces: every call but the last fills the
-        // buffer (less its terminating zero) and reports truncation.
-        for (;;) {
-            SQLLEN indicator = 0;
-            rc = check(SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_CHAR, buffer.data(),
-                           static_cast<SQLLEN>(buffer.size()), &indicator),
-                SQL_HANDLE_STMT, stmt, "SQLGetData");
-            if (rc == SQL_NO_DATA) {
-                break;
-            }
-            if (indicator == SQL_NULL_DATA) {
-                isNull = true;
-                break;
-            }
-            size_t piece = buffer.size() - 1;
-            if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) < piece) {
-                piece = static_cast<size_t>(indicator);
-            }
-            value.append(buffer.data(), piece);
-            if (rc == SQL_SUCCESS) {
-                break;
-            }
+        row_[index] = std::move(value);
+        return;
+    }
+    std::string value;
+    std::array<char, 4096> buffer;
+    // A long value arrives in pieces: every call but the last fills the
+    // buffer (less its terminating zero) and reports truncation.
+    for (;;) {
+        SQLLEN indicator = 0;
+        rc = check(SQLGetData(stmt, c, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator),
+            SQL_HANDLE_STMT, stmt, "SQLGetData");
+        if (rc == SQL_NO_DATA) {
+            break;
         }
-        if (isNull) {
-            row_.emplace_back(std::nullopt);
-        } else {
-            row_.emplace_back(Value{std::move(value), std::nullopt});
+        if (indicator == SQL_NULL_DATA) {
+            return;
+        }
+        size_t piece = buffer.size() - 1;
+        if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) < piece) {
+            piece = static_cast<size_t>(indicator);
+        }
+        value.append(buffer.data(), piece);
+        if (rc == SQL_SUCCESS) {
+            break;
         }
     }
+    row_[index] = Value{std::move(value), std::nullopt};
 }
 
 long OdbcQuery::execute() {
@@ -498,7 +573,15 @@ const std::optional<OdbcQuery::Value>& OdbcQuery::value(int column) const {
     if (column < 0 || static_cast<size_t>(column) >= row_.size()) {
         throw Error("Column index " + std::to_string(column) + " out of range");
     }
-    return row_[static_cast<size_t>(column)];
+    const auto index = static_cast<size_t>(column);
+    if (!read_[index]) {
+        try {
+            readValue(index);
+        } catch (const DbError& e) {
+            rethrow(e);
+        }
+    }
+    return row_[index];
 }
 
 std::optional<std::string> OdbcQuery::text(int column) const {

@@ -1,6 +1,8 @@
 // qx::Query over an ODBC statement handle.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +50,16 @@ public:
     void setParam(std::string_view name, const std::string& value, int size) override;
 
     void open() override;
+    // The result of a catalogue function instead of a statement, open as
+    // open() leaves a select's result: SQLTables for the tables of a
+    // catalogue (of every one the driver shows when empty), of any schema,
+    // whose names match `tablePattern` (the driver's search pattern: "%" for
+    // all), and SQLStatistics for every
+    // index of one table (SQL_INDEX_ALL) with the statistics the server
+    // already has (SQL_QUICK). An empty catalogue or schema is passed as
+    // none. The columns are those ODBC defines for each, in its order.
+    void openTables(const std::string& catalog, const std::string& tablePattern);
+    void openStatistics(const std::string& catalog, const std::string& schema, const std::string& table);
     bool eof() const override { return eof_; }
     // Moves to the next row of the open result; false at end-of-data.
     bool next();
@@ -75,6 +87,12 @@ private:
     void releaseStatement() noexcept override;
     void run();
     void openResult();
+    // Describes the open result's columns (from `described_` when `key`,
+    // a statement's text, was described before) and fetches its first row.
+    void readResult(const std::string* key);
+    // Runs a catalogue function (`call`, returning its SQLRETURN) on a new
+    // statement handle and reads its result.
+    void openCatalogue(const std::function<short(odbc::RawHandle)>& call, const char* name);
     [[noreturn]] void rethrow(const DbError& error) const;
     // A result column: its name, and whether its values are fetched as
     // date-times (SQL_C_TYPE_TIMESTAMP) or as text.
@@ -92,7 +110,12 @@ private:
 
     // SQLHSTMT and SQLUSMALLINT, without the platform headers.
     static Column describeForFetch(odbc::RawHandle stmt, unsigned short column);
+    // Fetches the next row. Its values are read when first asked for (see
+    // readValue), or all at once from a driver that reads the columns of a
+    // row only in their order.
     void fetchRow();
+    void readValue(size_t column) const;
+    bool readsAnyOrder() const;
     int columnIndex(std::string_view name) const;
     const std::optional<Value>& value(int column) const;
 
@@ -105,7 +128,12 @@ private:
     bool active_ = false;                // a result set is open
     bool eof_ = true;
     std::vector<Column> columns_;
-    std::vector<std::optional<Value>> row_;  // nothing: null
+    mutable std::vector<std::optional<Value>> row_;  // nothing: null
+    mutable std::vector<bool> read_;                 // the values of row_ read so far
+    mutable std::optional<bool> anyOrder_;           // SQL_GD_ANY_ORDER, once asked
+    // The columns of each statement text run on this connection, as first
+    // described (see openResult).
+    std::map<std::string, std::vector<Column>, std::less<>> described_;
 };
 
 }  // namespace qx

@@ -1,5 +1,6 @@
 // Per-card time of ProcessCard against the same statements made with plain
-// ODBC calls. Prints median and p99 of both.
+// ODBC calls. Prints median and p99 of both, their ratios, and the median of
+// the ratios of the cards run back to back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,10 +188,15 @@ TEST(CardBenchmark, ProcessCardAgainstPlainOdbc) {
     }
 
     const Figures a = figures(ours), b = figures(theirs);
+    // Card k of each side ran back to back: the ratio of each such pair
+    // leaves out the moments when the whole machine was slower.
+    std::vector<double> pairs;
+    for (size_t k = 0; k < ours.size(); ++k) pairs.push_back(ours[k] / theirs[k]);
     std::printf("card benchmark, %d cards per side (microseconds per card)\n", kCards);
     std::printf("  ProcessCard:  median %8.1f  p99 %8.1f\n", a.median, a.p99);
     std::printf("  plain ODBC:   median %8.1f  p99 %8.1f\n", b.median, b.p99);
     std::printf("  ratio:        median %8.3f  p99 %8.3f\n", a.median / b.median, a.p99 / b.p99);
+    std::printf("  card by card: median ratio %8.3f\n", figures(pairs).median);
 }
 
 }  // namespace

@@ -15,6 +15,62 @@ namespace {
 
 using namespace qx::sitecheck;
 
+// ---- OnDuty's index -----------------------------------------------------------
+
+// Each index as "name:column,column,..." in SQLStatistics' order of rows.
+std::vector<IndexColumn> indexRows(const std::vector<std::string>& indexes) {
+    std::vector<IndexColumn> rows;
+    for (const std::string& index : indexes) {
+        const std::string name = index.substr(0, index.find(':'));
+        std::string rest = index.substr(index.find(':') + 1);
+        for (int position = 1; !rest.empty(); ++position) {
+            const std::size_t comma = rest.find(',');
+            rows.push_back({name, position, rest.substr(0, comma)});
+            rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+        }
+    }
+    return rows;
+}
+
+TEST(DutyIndex, AnIndexLeadingWithUserIdAndHotelDateInEitherOrderServesACard) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> indexes;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"user first", {"a:UserID,HotelDate"}, "a"},
+        {"date first, more columns after", {"b:HotelDate,UserID,OnTime"}, "b"},
+        {"names as stored in lower case", {"c:hoteldate,userid"}, "c"},
+        {"the right one among others", {"x:OnTime", "y:UserID", "z:UserID,HotelDate"}, "z"},
+        {"no index", {}, std::nullopt},
+        {"only UserID", {"u:UserID"}, std::nullopt},
+        {"only HotelDate", {"d:HotelDate"}, std::nullopt},
+        {"one of them not leading", {"e:PassNo,UserID,HotelDate"}, std::nullopt},
+        {"both, but apart", {"f:UserID,OnTime,HotelDate"}, std::nullopt},
+        {"each in an index of its own", {"g:UserID", "h:HotelDate"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(findDutyIndex(indexRows(c.indexes)), c.expected);
+    }
+    // Rows may come in any order; the positions tell.
+    std::vector<IndexColumn> shuffled{{"k", 2, "UserID"}, {"k", 1, "HotelDate"}, {"k", 3, "OnTime"}};
+    EXPECT_EQ(findDutyIndex(shuffled), "k");
+    EXPECT_EQ(indexColumnsText(shuffled, "k"), "HotelDate, UserID, OnTime");
+}
+
+TEST(DutyIndex, WithoutItASmallTableGetsAdviceAndALargeOneIsAProblem) {
+    EXPECT_EQ(judgeDutyIndex(true, 50'000'000), IndexVerdict::Ok);
+    EXPECT_EQ(judgeDutyIndex(true, std::nullopt), IndexVerdict::Ok);
+    EXPECT_EQ(judgeDutyIndex(false, 0), IndexVerdict::Advice);
+    EXPECT_EQ(judgeDutyIndex(false, kLargeDutyTable - 1), IndexVerdict::Advice);
+    EXPECT_EQ(judgeDutyIndex(false, kLargeDutyTable), IndexVerdict::Problem);
+    EXPECT_EQ(judgeDutyIndex(false, 10'000'000), IndexVerdict::Problem);
+    // A server that gives no estimate: advice, since nothing shows a problem.
+    EXPECT_EQ(judgeDutyIndex(false, std::nullopt), IndexVerdict::Advice);
+}
+
 // ---- card numbers ----------------------------------------------------------
 
 struct CardCase {

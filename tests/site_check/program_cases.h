@@ -86,6 +86,14 @@ struct DatabaseFault {
 // GBK of 张三, an employee's name, as the host stores it.
 inline const std::string kZhangGbk = "\xd5\xc5\xc8\xfd";
 
+// OnDuty past the size at which a card without the index takes long, and
+// without the index.
+inline std::vector<std::string> largeWithoutIndex() {
+    std::vector<std::string> statements{words().dropDutyIndex()};
+    for (const std::string& sql : words().dutyHistory(150000)) statements.push_back(sql);
+    return statements;
+}
+
 inline const std::vector<DatabaseFault>& databaseFaults() {
     const EngineWords& sql = words();
     static const std::vector<DatabaseFault> faults{
@@ -122,6 +130,11 @@ inline const std::vector<DatabaseFault>& databaseFaults() {
                 {"access codes \"777\" and \";777?\" are one card with and without its ;...? frame: 张三 (0003), Dan "
                  "(0004)",
                     "门禁码 \"777\" 和 \";777?\" 去掉 ;...? 框后是同一张卡: 张三 (0003), Dan (0004)"}}},
+        // Past the size at which a card without the index takes long.
+        {"a large OnDuty without its index", "large_noindex", largeWithoutIndex(), 1,
+            {{"OnDuty has no index that starts with UserID and HotelDate; about ",
+                 "OnDuty 没有以 UserID 和 HotelDate 开头的索引; 约 "},
+                {"Create it: " + sql.createDutyIndex(), "请建立索引: " + sql.createDutyIndex()}}},
     };
     return faults;
 }

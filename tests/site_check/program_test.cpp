@@ -118,6 +118,7 @@ protected:
     // One database per case, made from the host's schema.
     static void makeDatabases() {
         exec("qxc_healthy", {});
+        exec("qxc_noindex", {qx::test::words().dropDutyIndex()});
         for (const auto& fault : qx::test::databaseFaults()) exec(kPrefix + fault.database, fault.statements);
         exec("qxc_login", {});
         stageWrongPassword();
@@ -189,7 +190,7 @@ TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
              "connected to \"qxc_healthy\" as the library does (user dba)", "HotelOption has 1 row(s)",
              "GetDate() answers", "HotelUser_V has the columns the library uses: UserID, UserName, PassNo, AccessCode",
              "OnDuty has the columns the library uses: HotelDate, UserID, UserName, PassNo, OnTime, OffTime",
-             "card numbers: 2 employee(s) with an access code",
+             "card numbers: 2 employee(s) with an access code", "OnDuty has index onduty_userid_hoteldate on (",
              "3 row(s); translated texts: NewString 2, NewString2 0, NewString3 1", "takes new files"})
         EXPECT_TRUE(anyLine(r.lines, "OK ", ok)) << ok << "\n" << r.out;
     EXPECT_TRUE(anyLine(r.lines, " ", "server time ")) << r.out;
@@ -197,7 +198,7 @@ TEST_F(SiteCheckProgram, AHealthySiteIsAllOk) {
     // problem; MariaDB's driver has no such settings to advise.
     EXPECT_EQ(anyLine(r.lines, "ADVICE ", "\"qxc_healthy\" has no keepalive settings"), !qx::test::words().maria())
         << r.out;
-    EXPECT_EQ(r.lines.back(), "9 checks, all OK");
+    EXPECT_EQ(r.lines.back(), "10 checks, all OK");
     // The folder probe leaves nothing behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(table.parent_path()), fs::directory_iterator()), 1);
 
@@ -215,6 +216,25 @@ TEST_F(SiteCheckProgram, KeepaliveSettingsOfTheDataSourceAreShownWithoutAdvice) 
         anyLine(r.lines, " ", "\"qxc_keepalive\" has keepalive settings (KeepaliveTime=15, KeepaliveInterval=5)"))
         << r.out;
     EXPECT_FALSE(anyLine(r.lines, "ADVICE ", "")) << r.out;
+}
+
+// OnDuty without the index, while it is small: advice with the statement
+// that makes the index, not a problem; in Chinese too.
+TEST_F(SiteCheckProgram, ASmallOnDutyWithoutTheIndexGetsAdvice) {
+    const std::string create = qx::test::words().createDutyIndex();
+    const CheckRun r = run("qxc_noindex");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    // PostgreSQL has no estimate of a table it never analysed; MariaDB says 0.
+    EXPECT_TRUE(anyLine(r.lines, "ADVICE ", "OnDuty has no index that starts with UserID and HotelDate")) << r.out;
+    EXPECT_TRUE(anyLine(r.lines, "ADVICE ", ". Create it")) << r.out;
+    EXPECT_TRUE(anyLine(r.lines, "ADVICE ", ": " + create)) << r.out;
+    EXPECT_FALSE(anyLine(r.lines, "OK ", "has index")) << r.out;
+    expectOnlyReads(r);
+
+    const CheckRun zh = run("qxc_noindex", "zh_CN.UTF-8");
+    EXPECT_TRUE(
+        anyLine(zh.lines, "ADVICE ", "\xe5\xbb\xba\xe7\xab\x8b\xe7\xb4\xa2\xe5\xbc\x95: " + create))  // 建立索引
+        << zh.out;
 }
 
 // The faults of the host's database, as under Wine, and those that only this

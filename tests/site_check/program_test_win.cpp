@@ -275,7 +275,7 @@ TEST_F(SiteCheckUnderWine, AHealthySiteIsAllOkAndOnlyRead) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(r.problems.empty()) << r.out;
     EXPECT_EQ(
-        std::count_if(r.lines.begin(), r.lines.end(), [](const std::string& l) { return l.rfind("OK ", 0) == 0; }), 7)
+        std::count_if(r.lines.begin(), r.lines.end(), [](const std::string& l) { return l.rfind("OK ", 0) == 0; }), 8)
         << r.out;
     // The data source's line names this program's width.
     EXPECT_TRUE(anyLine(r.lines, "OK ", "qxcw_healthy") && anyLine(r.lines, "OK ", std::to_string(kBits))) << r.out;

@@ -100,7 +100,10 @@ const HotelSchema& hotelSchema() {
                 {.name = "TestClock", .columns = {dateTime("Instant")}},
             },
         .views = {{.name = "HotelUser_V", .table = "HotelUser"}},
-        .indexes = {},
+        // The indexes the site guide recommends: a card finds the duty record
+        // and the employee without reading the whole table.
+        .indexes = {{.name = "onduty_userid_hoteldate", .table = "OnDuty", .columns = {"UserID", "HotelDate"}},
+            {.name = "hoteluser_accesscode", .table = "HotelUser", .columns = {"AccessCode"}}},
     };
     return schema;
 }

@@ -138,6 +138,35 @@ std::string EngineWords::missingClockText() const {
     return maria() ? "GetDate does not exist" : "getdate() does not exist";
 }
 
+std::vector<std::string> EngineWords::dutyHistory(long long rows) const {
+    const std::string last = std::to_string(rows - 1);
+    if (maria()) {
+        return {
+            "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime,OffTime) "
+            "select date_format(d, '%Y-%m-%d'), lpad(u, 4, '0'), concat('Staff', u), concat('P', u), "
+            "d + interval 8 hour, d + interval 17 hour from "
+            "(select date '2000-01-01' + interval (seq div 500) day as d, seq mod 500 as u from seq_0_to_" +
+                last + ") s",
+            "analyze table OnDuty"};
+    }
+    return {
+        "insert into OnDuty(HotelDate,UserID,UserName,PassNo,OnTime,OffTime) "
+        "select to_char(d, 'YYYY-MM-DD'), lpad(u::text, 4, '0'), 'Staff' || u, 'P' || u, "
+        "d + time '08:00', d + time '17:00' from "
+        "(select date '2000-01-01' + (i / 500)::int as d, i % 500 as u from generate_series(0, " +
+            last + ") i) s",
+        "analyze OnDuty"};
+}
+
+std::string EngineWords::createDutyIndex() const {
+    return maria() ? "create index onduty_userid_hoteldate on OnDuty (UserID, HotelDate)"
+                   : "create index concurrently onduty_userid_hoteldate on onduty (userid, hoteldate)";
+}
+
+std::string EngineWords::dropDutyIndex() const {
+    return maria() ? "drop index onduty_userid_hoteldate on OnDuty" : "drop index onduty_userid_hoteldate";
+}
+
 // MariaDB names a trigger per event; SIGNAL takes its message from a variable.
 std::vector<std::string> EngineWords::refuseWrites(const std::string& userId, const std::string& text) const {
     if (maria()) {

@@ -94,6 +94,16 @@ public:
     // not exist.
     std::string missingClockText() const;
 
+    // OnDuty's history made by the server: `rows` records of 500 staff, one
+    // a day each, and the table's statistics taken, as a site's server takes
+    // them on its own.
+    std::vector<std::string> dutyHistory(long long rows) const;
+    // The index on OnDuty(UserID, HotelDate) that the site guide recommends
+    // and the test schema has: the statement qxcheck gives to make it, and
+    // the one that drops it.
+    std::string createDutyIndex() const;
+    std::string dropDutyIndex() const;
+
     // Staging on OnDuty, and undoing it: writes of the user's records fail
     // with `text` and the user id; an insert of the user's record ends its
     // own session; the user's inserts and updates are silently not done.

@@ -76,6 +76,7 @@ constexpr std::array<Entry, kCount> kEntries{{
     {Msg::WhatColumns, "columns of HotelUser_V and OnDuty", "HotelUser_V 和 OnDuty 的列"},
     {Msg::WhatCards, "card numbers", "卡号"},
     {Msg::WhatKeepalive, "keepalive settings", "保活设置"},
+    {Msg::WhatIndexes, "indexes of OnDuty", "OnDuty 的索引"},
     {Msg::OptionRows, "HotelOption has {0} row(s)", "HotelOption 有 {0} 行"},
     {Msg::OptionEmpty,
      "HotelOption has no row: the library finds no business date and refuses every card; add one row",
@@ -141,6 +142,27 @@ constexpr std::array<Entry, kCount> kEntries{{
      "\"{0}\" 的 PostgreSQL 驱动程序没有保活设置: 网络丢包时(网线拔出、交换机故障), 打卡会等待很多分钟。"
      "请在数据源中设置 KeepaliveTime=15、KeepaliveInterval=5 和 "
      "pqopt={keepalives_count=3 tcp_user_timeout=30000}(见现场指南)"},
+    {Msg::IndexOk,
+     "{0} has index {1} on ({2}), which finds a card's duty record without reading the table; {3}",
+     "{0} 有索引 {1}({2}), 打卡时不必读整张表就能找到考勤记录; {3}"},
+    {Msg::IndexMissingSmall,
+     "{0} has no index that starts with UserID and HotelDate; {1}, so a card is still quick, but every card reads "
+     "the whole table and it grows every day. Create it now: {2}",
+     "{0} 没有以 UserID 和 HotelDate 开头的索引; {1}, 现在打卡还快, 但每次打卡都要读整张表, 而表每天都在增长。"
+     "请现在建立索引: {2}"},
+    {Msg::IndexMissingLarge,
+     "{0} has no index that starts with UserID and HotelDate; {1}: every card reads the whole table, which at this "
+     "size takes a noticeable time (and longer every day). Create it: {2}",
+     "{0} 没有以 UserID 和 HotelDate 开头的索引; {1}: 每次打卡都要读整张表, 在这个大小下需要明显的时间"
+     "(而且一天比一天长)。请建立索引: {2}"},
+    {Msg::IndexMissingUnknownSize,
+     "{0} has no index that starts with UserID and HotelDate: every card reads the whole table, which takes longer "
+     "as the table grows. Create it: {1}",
+     "{0} 没有以 UserID 和 HotelDate 开头的索引: 每次打卡都要读整张表, 表越大越慢。请建立索引: {1}"},
+    {Msg::IndexNoTable, "indexes of OnDuty: not checked, the driver lists no table OnDuty",
+     "OnDuty 的索引: 驱动程序没有列出表 OnDuty, 未检查"},
+    {Msg::RowsEstimated, "about {0} rows (the server's estimate)", "约 {0} 行(服务器的估计)"},
+    {Msg::RowsUnknown, "the server gives no estimate of its rows", "服务器没有给出行数估计"},
     {Msg::TableOk,
      "table file {0} opens: {1} row(s); translated texts: NewString {2}, NewString2 {3}, NewString3 {4}",
      "翻译表文件 {0} 可以打开: {1} 行; 已翻译文本: NewString {2}, NewString2 {3}, NewString3 {4}"},

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <utility>
@@ -438,6 +439,140 @@ void checkCardNumbers(Report& report, odbc::Connection& connection) {
     }
 }
 
+std::optional<std::string> findDutyIndex(const std::vector<IndexColumn>& columns) {
+    // The leading two columns of each index, by name.
+    std::map<std::string, std::array<std::string, 2>> leading;
+    std::vector<std::string> order;
+    for (const IndexColumn& c : columns) {
+        if (c.position < 1 || c.position > 2) continue;
+        if (!leading.count(c.index)) order.push_back(c.index);
+        leading[c.index][static_cast<std::size_t>(c.position - 1)] = c.column;
+    }
+    for (const std::string& index : order) {
+        const auto& [first, second] = leading[index];
+        const bool userFirst = equalsIgnoringAsciiCase(first, "UserID") && equalsIgnoringAsciiCase(second, "HotelDate");
+        const bool dateFirst = equalsIgnoringAsciiCase(first, "HotelDate") && equalsIgnoringAsciiCase(second, "UserID");
+        if (userFirst || dateFirst) return index;
+    }
+    return std::nullopt;
+}
+
+std::string indexColumnsText(const std::vector<IndexColumn>& columns, const std::string& index) {
+    std::map<int, std::string> ordered;
+    for (const IndexColumn& c : columns)
+        if (c.index == index) ordered[c.position] = c.column;
+    std::vector<std::string> names;
+    for (const auto& [position, name] : ordered) names.push_back(name);
+    return join(names, ", ");
+}
+
+IndexVerdict judgeDutyIndex(bool hasIndex, std::optional<long long> rows) {
+    if (hasIndex) return IndexVerdict::Ok;
+    return rows && *rows >= kLargeDutyTable ? IndexVerdict::Problem : IndexVerdict::Advice;
+}
+
+namespace {
+
+// A table as SQLTables lists it.
+struct CatalogueTable {
+    std::string catalog, schema, name;
+};
+
+// The table the library's statements reach by `wanted`, as the catalogue
+// spells it: the catalogue functions of some drivers (psqlODBC) compare names
+// exactly, and PostgreSQL keeps an unquoted OnDuty as "onduty". The exact
+// spelling first, else any other. Only the connection's own database: some
+// drivers (MariaDB's) list the tables of every database on the server.
+std::optional<CatalogueTable> findTable(odbc::Connection& connection, const std::string& wanted) {
+    const std::string catalog = connection.currentCatalog();
+    OdbcQuery query(connection);
+    query.openTables(catalog, "%");
+    std::optional<CatalogueTable> found;
+    for (; !query.eof(); query.next()) {
+        const std::string name = query.text(2).value_or("");
+        const std::string type = asciiLower(query.text(3).value_or(""));
+        const std::string tableCatalog = query.text(0).value_or("");
+        if (!equalsIgnoringAsciiCase(name, wanted) || type.find("table") == std::string::npos ||
+            type.find("system") != std::string::npos ||
+            (!catalog.empty() && !tableCatalog.empty() && tableCatalog != catalog))
+            continue;
+        CatalogueTable table{query.text(0).value_or(""), query.text(1).value_or(""), name};
+        if (name == wanted) return table;
+        if (!found) found = std::move(table);
+    }
+    return found;
+}
+
+std::vector<IndexColumn> indexColumns(odbc::Connection& connection, const CatalogueTable& table) {
+    std::vector<IndexColumn> columns;
+    OdbcQuery query(connection);
+    query.openStatistics(table.catalog, table.schema, table.name);
+    for (; !query.eof(); query.next()) {
+        // The table's own statistics row has no index.
+        const std::optional<std::string> type = query.text(6), index = query.text(5);
+        if (!index || std::atoi(type.value_or("0").c_str()) == SQL_TABLE_STAT) continue;
+        columns.push_back({*index, std::atoi(query.text(7).value_or("0").c_str()), query.text(8).value_or("")});
+    }
+    return columns;
+}
+
+// The server's estimate of the table's rows, by the driver's profile; nothing
+// when the engine gives none or has none yet.
+std::optional<long long> rowEstimate(odbc::Connection& connection, const CatalogueTable& table) {
+    const SqlStatement<1>& estimate = connection.profile().rowEstimate;
+    if (!estimate.sql) return std::nullopt;
+    try {
+        OdbcQuery query(connection);
+        prepare(query, estimate, table.name);
+        query.open();
+        const std::optional<std::string> rows = query.eof() ? std::nullopt : query.text(0);
+        if (!rows || rows->empty()) return std::nullopt;
+        char* end = nullptr;
+        const long long value = std::strtoll(rows->c_str(), &end, 10);
+        if (end == rows->c_str() || value < 0) return std::nullopt;
+        return value;
+    } catch (const DbError&) {
+        // A server that does not let this login read its statistics.
+        return std::nullopt;
+    }
+}
+
+// The names of OnDuty's UserID and HotelDate as the server gives them back.
+std::vector<std::string> dutyKeyColumns(odbc::Connection& connection) {
+    OdbcQuery query(connection);
+    query.setSql(std::string("select UserID,HotelDate from ") + schema::kDutyTable + " where 1=0");
+    query.open();
+    return {query.columnName(0), query.columnName(1)};
+}
+
+}  // namespace
+
+void checkIndexes(Report& report, odbc::Connection& connection) {
+    const std::optional<CatalogueTable> table = findTable(connection, schema::kDutyTable);
+    if (!table) {
+        report.skipped(Msg::IndexNoTable);
+        return;
+    }
+    const std::vector<IndexColumn> columns = indexColumns(connection, *table);
+    const std::optional<std::string> index = findDutyIndex(columns);
+    const std::optional<long long> rows = rowEstimate(connection, *table);
+    const std::string rowsText =
+        rows ? report.texts()(Msg::RowsEstimated, {std::to_string(*rows)}) : report.texts()(Msg::RowsUnknown);
+    if (index) {
+        report.ok(Msg::IndexOk, {schema::kDutyTable, *index, indexColumnsText(columns, *index), rowsText});
+        return;
+    }
+    // By the name the library's statements use, as they find the table.
+    const std::string create =
+        connection.profile().createIndexSql("onduty_userid_hoteldate", table->name, dutyKeyColumns(connection));
+    if (judgeDutyIndex(false, rows) == IndexVerdict::Problem)
+        report.problem(Msg::IndexMissingLarge, {schema::kDutyTable, rowsText, create});
+    else if (rows)
+        report.advice(Msg::IndexMissingSmall, {schema::kDutyTable, rowsText, create});
+    else
+        report.advice(Msg::IndexMissingUnknownSize, {schema::kDutyTable, create});
+}
+
 std::optional<std::string> keepaliveSettings(const std::string& driverName, const std::string& completedConnection) {
     const odbc::DriverProfile& profile = odbc::driverProfile(driverName);
     if (!profile.keepaliveSettings) return std::nullopt;
@@ -531,9 +666,10 @@ int runChecks(const Options& options, Report& report, const Platform& platform) 
         guarded(report, Msg::WhatClock, [&] { checkServerClock(report, *module, platform); });
         guarded(report, Msg::WhatColumns, [&] { checkColumns(report, module->ac1); });
         guarded(report, Msg::WhatCards, [&] { checkCardNumbers(report, module->ac1); });
+        guarded(report, Msg::WhatIndexes, [&] { checkIndexes(report, module->ac1); });
         guarded(report, Msg::WhatKeepalive, [&] { checkKeepalive(report, module->ac1, module->DataSourceName()); });
     } else {
-        for (Msg what : {Msg::WhatClock, Msg::WhatColumns, Msg::WhatCards})
+        for (Msg what : {Msg::WhatClock, Msg::WhatColumns, Msg::WhatCards, Msg::WhatIndexes})
             report.skipped(Msg::NotCheckedNoConnection, {report.texts()(what)});
     }
     module.reset();

@@ -116,6 +116,11 @@ void checkServerClock(Report& report, TdmDuty& module, const Platform& platform)
 void checkColumns(Report& report, odbc::Connection& connection);
 // Access codes that find more than one employee.
 void checkCardNumbers(Report& report, odbc::Connection& connection);
+// Whether OnDuty has an index that finds a card's record (see
+// findDutyIndex), read from the catalogue; without one, advice on a small
+// table and a problem on a large one (see judgeDutyIndex), each with the
+// statement that makes the index.
+void checkIndexes(Report& report, odbc::Connection& connection);
 // Whether a psqlODBC data source notices a dead network (advice only).
 void checkKeepalive(Report& report, const odbc::Connection& connection, const std::string& dataSource);
 // The translation table file opens; its folder takes new files.
@@ -171,6 +176,29 @@ struct CardConflict {
     std::vector<Employee> employees;  // distinct by UserID, in the order read
 };
 std::vector<CardConflict> findCardConflicts(const std::vector<Employee>& employees);
+
+// One column of an index, as SQLStatistics lists it.
+struct IndexColumn {
+    std::string index;
+    int position = 0;  // 1 for the leading column
+    std::string column;
+};
+// The name of an index whose two leading columns are UserID and HotelDate,
+// in either order: the one every statement of a card on OnDuty can use.
+// Nothing when there is none.
+std::optional<std::string> findDutyIndex(const std::vector<IndexColumn>& columns);
+// The columns of an index, in order, "UserID, HotelDate".
+std::string indexColumnsText(const std::vector<IndexColumn>& columns, const std::string& index);
+
+// The rows from which OnDuty without the index is a problem rather than
+// advice. Measured through the library (the README's figures), a card without
+// the index took about 60 ms at 10^5 rows on PostgreSQL and 320 ms on
+// MariaDB, and ten times that at 10^6; with the index, under 2 ms at every
+// size up to 10^7. A site of 500 staff writes 10^5 rows in about seven months.
+inline constexpr long long kLargeDutyTable = 100000;
+enum class IndexVerdict { Ok, Advice, Problem };
+// `rows`: the server's estimate, nothing when it gives none.
+IndexVerdict judgeDutyIndex(bool hasIndex, std::optional<long long> rows);
 
 // The keepalive settings in the connection string a driver completed, as
 // its profile reads them ("KeepaliveTime=15, KeepaliveInterval=5"). Empty
