@@ -176,7 +176,10 @@ void OdbcQuery::close() {
 void OdbcQuery::setSql(const std::string& sql) {
     close();
     sql_ = sql;
-    parsed_ = parseSqlParameters(sql);
+    // A card sets the same few statements again and again.
+    auto known = parsedTexts_.find(sql);
+    if (known == parsedTexts_.end()) known = parsedTexts_.emplace(sql, parseSqlParameters(sql)).first;
+    parsed_ = known->second;
     parameters_.clear();
     markers_.clear();
     for (const std::string& name : parsed_.parameters) {
@@ -290,25 +293,40 @@ SQLLEN numberAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
     return value;
 }
 
+// Appends `value` in decimal, with leading zeros to `width` digits.
+void appendDigits(std::string& out, unsigned long value, int width) {
+    std::array<char, 24> digits;
+    char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    out.append(static_cast<size_t>(std::max<long>(0, width - (end - digits.data()))), '0');
+    out.append(digits.data(), end);
+}
+
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" with the fraction's digits up to the
-// last one that is not zero: the text form ODBC gives date-times in.
+// last one that is not zero: the text form ODBC gives date-times in. Made
+// with to_chars: every date-time a card reads goes through here.
 std::string dateTimeText(const SQL_TIMESTAMP_STRUCT& t, bool dateOnly) {
-    char buffer[48];
-    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(t.year),
-        static_cast<unsigned>(t.month), static_cast<unsigned>(t.day));
-    if (!dateOnly) {
-        length += std::snprintf(buffer + length, sizeof buffer - length, " %02u:%02u:%02u",
-            static_cast<unsigned>(t.hour), static_cast<unsigned>(t.minute), static_cast<unsigned>(t.second));
-        if (t.fraction != 0) {
-            // The fraction counts billionths of a second.
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%09lu", static_cast<unsigned long>(t.fraction % 1000000000));
-            std::string fraction = digits;
-            fraction.erase(fraction.find_last_not_of('0') + 1);
-            length += std::snprintf(buffer + length, sizeof buffer - length, ".%s", fraction.c_str());
-        }
+    std::string text;
+    text.reserve(32);
+    if (t.year < 0) text += '-';
+    appendDigits(text, static_cast<unsigned long>(t.year < 0 ? -t.year : t.year), t.year < 0 ? 3 : 4);
+    text += '-';
+    appendDigits(text, t.month, 2);
+    text += '-';
+    appendDigits(text, t.day, 2);
+    if (dateOnly) return text;
+    text += ' ';
+    appendDigits(text, t.hour, 2);
+    text += ':';
+    appendDigits(text, t.minute, 2);
+    text += ':';
+    appendDigits(text, t.second, 2);
+    if (t.fraction != 0) {
+        // The fraction counts billionths of a second.
+        text += '.';
+        appendDigits(text, t.fraction % 1000000000, 9);
+        text.erase(text.find_last_not_of('0') + 1);
     }
-    return std::string(buffer, static_cast<size_t>(std::min<int>(length, sizeof buffer - 1)));
+    return text;
 }
 
 }  // namespace

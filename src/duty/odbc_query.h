@@ -134,6 +134,8 @@ private:
     // The columns of each statement text run on this connection, as first
     // described (see openResult).
     std::map<std::string, std::vector<Column>, std::less<>> described_;
+    // The statement texts set on this query, with their markers.
+    std::map<std::string, ParsedSql, std::less<>> parsedTexts_;
 };
 
 }  // namespace qx
