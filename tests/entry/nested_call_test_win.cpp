@@ -41,12 +41,7 @@ struct Scenario {
 class NestedCall : public ::testing::TestWithParam<Scenario> {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("qx-nested-call-" + std::to_string(GetCurrentProcessId()) + "-" + GetParam().name);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        for (const char* file : {"qxempduty.dll", "nested_call_host.exe"})
-            fs::copy_file(test::ownFolder() / file, folder_ / file);
+        folder_ = test::makeHostFolder("nested-call", {"qxempduty.dll", "nested_call_host.exe"});
 
         admin_.ConnectDatabase(test::testDataSource());
         test::run(admin_.qGetData, {
@@ -66,15 +61,7 @@ protected:
     }
     void TearDown() override {
         test::run(admin_.qGetData, {"delete from OnDuty", "delete from HotelUser", "delete from TestClock"});
-        if (HasFailure()) {
-            std::printf("files left in %s\n", folder_.string().c_str());
-            return;
-        }
-        std::error_code ec;
-        for (int attempt = 0; attempt < 50 && fs::exists(folder_); ++attempt) {
-            fs::remove_all(folder_, ec);
-            if (ec) Sleep(100);
-        }
+        test::removeHostFolder(folder_, HasFailure());
     }
 
     qx::TdmDuty admin_;

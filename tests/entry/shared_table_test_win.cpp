@@ -31,7 +31,9 @@ namespace fs = std::filesystem;
 using qx::unique_kernel_handle;
 using qx::datapacket::Row;
 using qx::test::finishProcess;
+using qx::test::makeHostFolder;
 using qx::test::ownFolder;
+using qx::test::removeHostFolder;
 using qx::test::startProcess;
 using Clock = std::chrono::steady_clock;
 
@@ -68,28 +70,8 @@ std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 class SharedTable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A folder per test: a host process of the test before may still be
-        // closing its files while the platform ends it.
-        folder_ = fs::temp_directory_path() / ("qx-shared-table-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        for (const char* file : {"qxempduty.dll", "shared_table_host.exe"})
-            fs::copy_file(ownFolder() / file, folder_ / file);
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::error_code ec;
-            for (int attempt = 0; attempt < 50; ++attempt) {
-                fs::remove_all(folder_, ec);
-                if (!ec) break;
-                Sleep(100);
-            }
-        } else {
-            std::printf("files left in %s\n", folder_.string().c_str());
-        }
-    }
+    void SetUp() override { folder_ = makeHostFolder("shared-table", {"qxempduty.dll", "shared_table_host.exe"}); }
+    void TearDown() override { removeHostFolder(folder_, HasFailure()); }
     fs::path table() const { return folder_ / "qxempduty_str.cds"; }
 
     // The translations file of one set, for every row.

@@ -1,5 +1,10 @@
 #include "support/child_process_win.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
 namespace qx::test {
 
 unique_kernel_handle startProcess(
@@ -35,6 +40,30 @@ std::filesystem::path ownFolder() {
     char exe[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
     return std::filesystem::path(exe).parent_path();
+}
+
+std::filesystem::path makeHostFolder(const std::string& tag, std::initializer_list<const char*> files) {
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '-');
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("qx-" + tag + "-" + std::to_string(GetCurrentProcessId()) + "-" + test);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const char* file : files) std::filesystem::copy_file(ownFolder() / file, folder / file);
+    return folder;
+}
+
+void removeHostFolder(const std::filesystem::path& folder, bool testFailed) {
+    if (testFailed) {
+        std::printf("files left in %s\n", folder.string().c_str());
+        return;
+    }
+    std::error_code ec;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::filesystem::remove_all(folder, ec);
+        if (!ec) break;
+        Sleep(100);
+    }
 }
 
 }  // namespace qx::test
